@@ -1,0 +1,21 @@
+// The command line and the per-file loop.
+#pragma once
+
+#include <stdio.h>
+
+// Writes the usage text to err; prog is the program's name as invoked.
+void Usage(FILE *err, const char *prog);
+
+// Sets the option flags from every argument that begins with '-',
+// reporting unknown letters to err.
+void ParseOptions(int argc, char *const argv[], FILE *err);
+
+// Tells whether an argument names a file rather than options.
+int IsFileArgument(const char *arg);
+
+// Lists one image as a row of the table on out, after whatever scan,
+// derived files and header copy the options ask for.
+void ListFile(FILE *out, const char *name);
+
+// Flushes and closes out; on failure says so on err and returns 1.
+int FinishOutput(FILE *out, FILE *err, const char *prog);

@@ -1,0 +1,69 @@
+#include "cli/table.h"
+
+#include "common/options.h"
+
+static const char Border[] =
+    "+------------------------------+---+----+------+------+\n";
+static const char HeaderRow[] =
+    "| File                         |Map|Type| ROM  | VROM |\n";
+
+static const char *
+ErrorColour(void)
+{
+	return UseANSI ? "\x1b[31m" : "";
+}
+
+static const char *
+NoteColour(void)
+{
+	return UseANSI ? "\x1b[35m" : "";
+}
+
+static const char *
+ColourOff(void)
+{
+	return UseANSI ? "\x1b[0m" : "";
+}
+
+void
+PrintHead(FILE *out)
+{
+	fputs(Border, out);
+	fputs(HeaderRow, out);
+	fputs(Border, out);
+}
+
+void
+PrintFoot(FILE *out)
+{
+	fputs(Border, out);
+}
+
+void
+PrintRow(FILE *out, const char *name, const RomHeader *h, const char *notes)
+{
+	char map[16] = "   ";
+	char vrom[16] = "      ";
+	unsigned m = Mapper(h);
+
+	if (m != 0)
+		snprintf(map, sizeof map, "%3u", m);
+	if (h->VROMBanks != 0)
+		snprintf(vrom, sizeof vrom, "%4dkB", h->VROMBanks * 8);
+	fprintf(out, "| %-28s |%s|%c%c%c.|%4dkB|%s|", name, map,
+	    h->Flags & FlagVertical ? 'V' : 'H',
+	    h->Flags & FlagBattery ? 'B' : '.',
+	    h->Flags & FlagTrainer ? 'T' : '.',
+	    h->ROMBanks * 16, vrom);
+	if (notes[0] == '\0')
+		fputc('\n', out);
+	else
+		fprintf(out, "%s %s%s\n", NoteColour(), notes, ColourOff());
+}
+
+void
+Error(FILE *out, const char *name, const char *text)
+{
+	fprintf(out, "| %-28s |%s %-20s %s|\n", name, ErrorColour(), text,
+	    ColourOff());
+}

@@ -1,0 +1,289 @@
+#include "common/fileio.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+
+static int
+IdOf(int fd, FileId *id)
+{
+#ifdef _WIN32
+	/* The C runtime's st_ino is always 0 here; ask the file system. */
+	BY_HANDLE_FILE_INFORMATION info;
+	HANDLE h = (HANDLE)_get_osfhandle(fd);
+
+	if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
+		return -1;
+	id->Dev = info.dwVolumeSerialNumber;
+	id->Ino = ((unsigned long long)info.nFileIndexHigh << 32) |
+	    info.nFileIndexLow;
+	return 0;
+#else
+	struct stat st;
+
+	if (fstat(fd, &st) != 0)
+		return -1;
+	id->Dev = (unsigned long long)st.st_dev;
+	id->Ino = (unsigned long long)st.st_ino;
+	return 0;
+#endif
+}
+
+int
+OpenInput(InFile *in, const char *name)
+{
+	memset(in, 0, sizeof *in);
+	in->Fd = open(name, O_RDONLY | O_BINARY | O_CLOEXEC);
+	return in->Fd < 0 ? -1 : 0;
+}
+
+void
+CloseInput(InFile *in)
+{
+	if (in->Fd >= 0)
+		close(in->Fd);
+	in->Fd = -1;
+}
+
+void
+StatInput(InFile *in)
+{
+	struct stat st;
+
+	if (in->Statted)
+		return;
+	in->Statted = 1;
+	in->Known = IdOf(in->Fd, &in->Id) == 0;
+	if (fstat(in->Fd, &st) != 0)
+		return;
+	/*
+	 * Some regular files (those of /proc, for one) claim a length that
+	 * their data does not have; a size below what was already read
+	 * gives them away, and they are read like a pipe.
+	 */
+	if (S_ISREG(st.st_mode) && st.st_size >= in->Pos) {
+		in->Regular = 1;
+		in->Size = st.st_size;
+	}
+}
+
+/* Catches the descriptor up with skips made by arithmetic alone. */
+static int
+Settle(InFile *in)
+{
+	if (in->Kpos == in->Pos)
+		return 0;
+	if (lseek(in->Fd, (off_t)in->Pos, SEEK_SET) < 0)
+		return -1;
+	in->Kpos = in->Pos;
+	return 0;
+}
+
+long
+ReadFull(InFile *in, void *buf, long n)
+{
+	long got = 0;
+
+	if (Settle(in) != 0)
+		return 0;
+
+	while (got < n) {
+		long r = (long)read(in->Fd, (char *)buf + got, (unsigned)(n - got));
+		if (r < 0 && errno == EINTR)
+			continue;
+		if (r <= 0)
+			break;
+		got += r;
+	}
+	in->Pos += got;
+	in->Kpos = in->Pos;
+	return got;
+}
+
+static int
+Writable(const OutFile *out)
+{
+	return out != NULL && out->Fd >= 0 && !out->Failed;
+}
+
+long long
+SkipBytes(InFile *in, long long n, unsigned char *block)
+{
+	StatInput(in);
+	if (in->Regular) {
+		/* The size says it all; the next read seeks, if there is one. */
+		long long left = in->Size - in->Pos;
+		long long k = n < left ? n : left;
+		in->Pos += k;
+		return k;
+	}
+	return CopyBytes(in, n, NULL, NULL, block);
+}
+
+int
+MoreData(InFile *in)
+{
+	unsigned char c;
+
+	StatInput(in);
+	if (in->Regular)
+		return in->Size > in->Pos;
+	return ReadFull(in, &c, 1) == 1;
+}
+
+OutFile
+NoOutput(void)
+{
+	OutFile out = { -1, 0 };
+	return out;
+}
+
+void
+CreateDerived(OutFile *out, const char *name, InFile *in)
+{
+	FileId id;
+	struct stat st;
+	int fd;
+
+	*out = NoOutput();
+	out->Failed = 1;
+	StatInput(in);
+	if (name == NULL || !in->Known)
+		return;
+
+	/* A name that is new cannot be the input: the common case, one call. */
+	fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_CLOEXEC, 0666);
+	if (fd < 0 && errno == EEXIST) {
+		/*
+		 * Open without truncating, so that a name leading back to the
+		 * input (a link, another spelling) is found out before a byte
+		 * of the input is lost.  O_NONBLOCK keeps a fifo without a
+		 * reader from hanging the run.
+		 */
+		fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_BINARY |
+		    O_CLOEXEC, 0666);
+		if (fd < 0)
+			return;
+		if (IdOf(fd, &id) != 0 ||
+		    (id.Dev == in->Id.Dev && id.Ino == in->Id.Ino) ||
+		    fstat(fd, &st) != 0) {
+			close(fd);
+			return;
+		}
+#ifndef _WIN32
+		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+		if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+			close(fd);
+			return;
+		}
+	}
+	if (fd < 0)
+		return;
+	out->Fd = fd;
+	out->Failed = 0;
+}
+
+void
+WriteOut(OutFile *out, const void *buf, long n)
+{
+	const char *p = (const char *)buf;
+
+	if (out == NULL || out->Fd < 0 || out->Failed)
+		return;
+	while (n > 0) {
+		long w = (long)write(out->Fd, p, (unsigned)n);
+		if (w < 0 && errno == EINTR)
+			continue;
+		if (w <= 0) {
+			out->Failed = 1;
+			return;
+		}
+		p += w;
+		n -= w;
+	}
+}
+
+int
+CloseOut(OutFile *out)
+{
+	if (out->Fd >= 0 && close(out->Fd) != 0)
+		out->Failed = 1;
+	out->Fd = -1;
+	return out->Failed ? -1 : 0;
+}
+
+#ifdef __linux__
+/*
+ * Copies inside the kernel, as cp does.  Returns the bytes copied; stops
+ * early, leaving the rest to the caller, when the kernel refuses or the
+ * input ends.
+ */
+static long long
+KernelCopy(InFile *in, long long n, OutFile *out)
+{
+	long long done = 0;
+
+	if (Settle(in) != 0)
+		return 0;
+	while (done < n) {
+		ssize_t r = copy_file_range(in->Fd, NULL, out->Fd, NULL,
+		    (size_t)(n - done), 0);
+		if (r < 0 && errno == EINTR)
+			continue;
+		if (r <= 0)
+			break;
+		done += r;
+	}
+	in->Pos += done;
+	in->Kpos = in->Pos;
+	return done;
+}
+#endif
+
+long long
+CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b, unsigned char *block)
+{
+	long long done = 0;
+
+	StatInput(in);
+	if (in->Regular && !Writable(a) && !Writable(b))
+		return SkipBytes(in, n, block);
+#ifdef __linux__
+	if (in->Regular && Writable(a) != Writable(b)) {
+		done = KernelCopy(in, n, Writable(a) ? a : b);
+		/* Whatever it refused, it leaves to the plain loop below. */
+		if (done == n || in->Pos >= in->Size)
+			return done;
+	}
+#endif
+	while (done < n) {
+		long want = n - done < (long long)BlockSize ? (long)(n - done) : (long)BlockSize;
+		long got = ReadFull(in, block, want);
+		WriteOut(a, block, got);
+		WriteOut(b, block, got);
+		done += got;
+		if (got < want)
+			break;
+	}
+	return done;
+}

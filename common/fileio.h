@@ -1,0 +1,72 @@
+// Thin layer over the system's file descriptors: the image being read and
+// the files derived from it.
+#pragma once
+
+// Room for any path the system will open plus the longest extension added.
+enum { NameMax = 4096 + 16 };
+
+// Size of the scratch block that skipping and copying work through.
+enum { BlockSize = 32768 };
+
+// Which file an open descriptor refers to, whatever name reached it.
+struct FileId {
+	unsigned long long Dev;
+	unsigned long long Ino;
+};
+
+// An image open for reading, and what is known of its length.
+struct InFile {
+	int Fd;
+	int Statted;	// Id, Regular and Size have been filled in
+	int Known;	// Id is valid: derived files can be told apart from it
+	int Regular;	// a regular file whose size can be trusted
+	long long Size;	// its length in bytes, when Regular
+	long long Pos;	// bytes consumed from the start
+	long long Kpos;	// where the descriptor stands; behind Pos after a skip
+	FileId Id;
+};
+
+// A derived file open for writing; Failed once anything went wrong.
+struct OutFile {
+	int Fd;
+	int Failed;
+};
+
+// Opens name for binary reading.  Returns 0, or -1 when it cannot be opened.
+int OpenInput(InFile *in, const char *name);
+
+// Closes the input opened by OpenInput.
+void CloseInput(InFile *in);
+
+// Learns the input's identity and length, once; later calls are free.
+void StatInput(InFile *in);
+
+// Reads up to n bytes; fewer only at end of data (read errors count as that).
+long ReadFull(InFile *in, void *buf, long n);
+
+// Passes over up to n bytes, reading through block (BlockSize bytes) where
+// the input cannot seek; returns how many there were.
+long long SkipBytes(InFile *in, long long n, unsigned char *block);
+
+// Tells whether at least one more byte follows the current position.
+int MoreData(InFile *in);
+
+// Creates or truncates name for binary writing, unless it is the input
+// itself.  Leaves out->Fd at -1 and out->Failed at 1 when it cannot.
+// A NULL name (one too long to derive) fails the same way.
+void CreateDerived(OutFile *out, const char *name, InFile *in);
+
+// An output that was never opened: writes to it are dropped.
+OutFile NoOutput(void);
+
+// Writes n bytes to out if it is open and has not failed.
+void WriteOut(OutFile *out, const void *buf, long n);
+
+// Closes out if open.  Returns 0 when everything reached the file.
+int CloseOut(OutFile *out);
+
+// Moves up to n input bytes to whichever of a and b are open, through block
+// (BlockSize bytes) where the kernel cannot copy; returns how many the
+// input had.
+long long CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b,
+    unsigned char *block);

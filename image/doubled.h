@@ -1,0 +1,19 @@
+// Images whose two ROM banks largely repeat, and their one-bank cut image.
+#pragma once
+
+#include "common/fileio.h"
+#include "image/romheader.h"
+
+// Equal positions from which two banks count as doubled: half of a bank.
+enum { DoubledThreshold = RomBankSize / 2 };
+
+// Counts the positions i < n at which a[i] equals b[i].
+int CountEqual(const unsigned char *a, const unsigned char *b, long n);
+
+// The share of equal positions in percent, truncated, for the note.
+long DoubledPercent(int count);
+
+// Creates the .cut image for name and writes h into it with its ROM banks
+// halved.  out is left failed when either goes wrong.
+void OpenCutImage(OutFile *out, const char *name, const RomHeader *h,
+    InFile *in);

@@ -1,0 +1,34 @@
+#include "image/romheader.h"
+
+#include <string.h>
+
+#include "common/changeext.h"
+
+int
+ReadHeader(InFile *in, RomHeader *h)
+{
+	return ReadFull(in, h, HeaderSize) == HeaderSize ? 0 : -1;
+}
+
+int
+CheckMagic(const RomHeader *h)
+{
+	return memcmp(h->Magic, "NES\x1a", 4) == 0;
+}
+
+unsigned
+Mapper(const RomHeader *h)
+{
+	return h->Flags >> 4;
+}
+
+int
+WriteHeaderCopy(const char *name, const RomHeader *h, InFile *in)
+{
+	char path[NameMax];
+	OutFile out;
+
+	CreateDerived(&out, DeriveName(path, sizeof path, name, ".hdr"), in);
+	WriteOut(&out, h, HeaderSize);
+	return CloseOut(&out);
+}

@@ -1,0 +1,19 @@
+// The one pass over a whole image: length verdict, doubled banks and the
+// derived files that are written on the way.
+#pragma once
+
+#include "common/fileio.h"
+#include "image/romheader.h"
+
+// Bits of the scan result.
+enum {
+	ScanTooLong = 1,	// at least one byte follows the VROM section
+	ScanTooShort = 2,	// the data ended early; never with the next two
+	ScanDoubled = 4,	// the two ROM banks agree in half their bytes or more
+	ScanCutFailed = 8,	// a due cut image could not be written
+	ScanPrmFailed = 16,	// a PASOFAMI file could not be written
+};
+
+// Walks the image in, whose header h the caller has just read, writing the
+// derived files that the options ask for next to name.  Sets SuspCount.
+int Scan(InFile *in, const RomHeader *h, const char *name);
