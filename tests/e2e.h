@@ -1,0 +1,31 @@
+// Shared pieces of the end-to-end tests.
+#pragma once
+
+#include <string>
+
+static const char kBorder[] =
+    "+------------------------------+---+----+------+------+\n";
+static const char kHead[] =
+    "+------------------------------+---+----+------+------+\n"
+    "| File                         |Map|Type| ROM  | VROM |\n"
+    "+------------------------------+---+----+------+------+\n";
+
+// A whole table as the tool prints it: head, the given rows, bottom border.
+inline std::string
+Table(const std::string &rows)
+{
+	return std::string(kHead) + rows + kBorder;
+}
+
+// A file row: name, then the columns after it ("   |H...|  16kB|   8kB|"),
+// then the notes (none: a bare line end).
+inline std::string
+Row(const std::string &name, const std::string &columns,
+    const std::string &notes = "")
+{
+	std::string padded = name;
+	if (padded.size() < 28)
+		padded.resize(28, ' ');
+	return "| " + padded + " |" + columns + (notes.empty() ? "" : " " + notes) +
+	    "\n";
+}

@@ -1,0 +1,259 @@
+#include "tests/harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <ftw.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#ifndef CARTLOG_BIN
+#error "CARTLOG_BIN must name the binary under test"
+#endif
+
+std::string
+TempDir::operator/(const std::string &name) const
+{
+	return path_ + "/" + name;
+}
+
+#ifdef _WIN32
+TempDir::TempDir()
+{
+	char base[MAX_PATH];
+	GetTempPathA(sizeof base, base);
+	for (int i = 0;; i++) {
+		std::string p = std::string(base) + "cartlog-test-" +
+		    std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
+		if (_mkdir(p.c_str()) == 0) {
+			path_ = p;
+			break;
+		}
+	}
+}
+
+static void
+RemoveTree(const std::string &dir)
+{
+	WIN32_FIND_DATAA fd;
+	HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+	if (h != INVALID_HANDLE_VALUE) {
+		do {
+			std::string n = fd.cFileName;
+			if (n == "." || n == "..")
+				continue;
+			std::string p = dir + "\\" + n;
+			if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+				RemoveTree(p);
+			else {
+				SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+				DeleteFileA(p.c_str());
+			}
+		} while (FindNextFileA(h, &fd));
+		FindClose(h);
+	}
+	RemoveDirectoryA(dir.c_str());
+}
+
+TempDir::~TempDir()
+{
+	RemoveTree(path_);
+}
+
+/* The C runtime joins arguments with spaces; quote them back apart. */
+static std::string
+Quote(const std::string &arg)
+{
+	if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
+		return arg;
+	std::string q = "\"";
+	size_t slashes = 0;
+	for (char c : arg) {
+		if (c == '\\') {
+			slashes++;
+			continue;
+		}
+		q.append(c == '"' ? slashes * 2 + 1 : slashes, '\\');
+		slashes = 0;
+		q += c;
+	}
+	q.append(slashes * 2, '\\');
+	return q + "\"";
+}
+
+RunResult
+RunCartlog(const std::string &dir, const std::vector<std::string> &args,
+    const RunOptions &)
+{
+	TempDir cap;
+	std::string outp = cap / "out", errp = cap / "err";
+	std::vector<std::string> quoted = { Quote("cartlog") };
+	for (const auto &a : args)
+		quoted.push_back(Quote(a));
+	std::vector<const char *> argv;
+	for (const auto &q : quoted)
+		argv.push_back(q.c_str());
+	argv.push_back(nullptr);
+
+	fflush(stdout);
+	fflush(stderr);
+	int saved_out = _dup(1), saved_err = _dup(2);
+	int fo = _open(outp.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
+	int fe = _open(errp.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
+	_dup2(fo, 1);
+	_dup2(fe, 2);
+	_close(fo);
+	_close(fe);
+	char cwd[MAX_PATH];
+	_getcwd(cwd, sizeof cwd);
+	_chdir(dir.c_str());
+	intptr_t st = _spawnv(_P_WAIT, CARTLOG_BIN, argv.data());
+	_chdir(cwd);
+	_dup2(saved_out, 1);
+	_dup2(saved_err, 2);
+	_close(saved_out);
+	_close(saved_err);
+
+	RunResult r;
+	r.Status = (int)st;
+	r.Out = ReadFile(outp);
+	r.Err = ReadFile(errp);
+	return r;
+}
+#else
+TempDir::TempDir()
+{
+	const char *base = getenv("TMPDIR");
+	std::string tmpl = std::string(base && *base ? base : "/tmp") +
+	    "/cartlog-test-XXXXXX";
+	std::vector<char> buf(tmpl.begin(), tmpl.end());
+	buf.push_back('\0');
+	if (mkdtemp(buf.data()) == nullptr)
+		abort();
+	path_ = buf.data();
+}
+
+static int
+RemoveOne(const char *path, const struct stat *, int, struct FTW *)
+{
+	return remove(path);
+}
+
+TempDir::~TempDir()
+{
+	nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+RunResult
+RunCartlog(const std::string &dir, const std::vector<std::string> &args,
+    const RunOptions &opt)
+{
+	TempDir cap;
+	std::string outp = cap / "out", errp = cap / "err";
+	std::vector<char *> argv;
+	argv.push_back(const_cast<char *>("cartlog"));
+	for (const auto &a : args)
+		argv.push_back(const_cast<char *>(a.c_str()));
+	argv.push_back(nullptr);
+
+	pid_t pid = fork();
+	if (pid == 0) {
+		int fo = open(opt.StdoutFull ? "/dev/full" : outp.c_str(),
+		    O_WRONLY | O_CREAT | O_TRUNC, 0666);
+		int fe = open(errp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+		int fi = open("/dev/null", O_RDONLY);
+		if (fo < 0 || fe < 0 || fi < 0 || chdir(dir.c_str()) != 0)
+			_exit(126);
+		dup2(fi, 0);
+		dup2(fo, 1);
+		dup2(fe, 2);
+		if (opt.FileSizeLimit >= 0) {
+			struct rlimit rl;
+			rl.rlim_cur = rl.rlim_max = (rlim_t)opt.FileSizeLimit;
+			signal(SIGXFSZ, SIG_IGN);
+			setrlimit(RLIMIT_FSIZE, &rl);
+		}
+		execv(CARTLOG_BIN, argv.data());
+		_exit(127);
+	}
+	int status = 0;
+	waitpid(pid, &status, 0);
+
+	RunResult r;
+	r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	r.Out = ReadFile(outp);
+	r.Err = ReadFile(errp);
+	return r;
+}
+#endif
+
+std::string
+ReadFile(const std::string &path)
+{
+	std::ifstream f(path, std::ios::binary);
+	if (!f)
+		return "<missing>";
+	std::ostringstream s;
+	s << f.rdbuf();
+	return s.str();
+}
+
+void
+WriteFile(const std::string &path, const std::string &bytes)
+{
+	std::ofstream f(path, std::ios::binary | std::ios::trunc);
+	f.write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+bool
+Exists(const std::string &path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0;
+}
+
+::testing::AssertionResult
+SameBytes(const std::string &got, const std::string &want)
+{
+	if (got == want)
+		return ::testing::AssertionSuccess();
+	if (got == "<missing>")
+		return ::testing::AssertionFailure() << "file missing, want " <<
+		    want.size() << " bytes";
+	size_t i = 0;
+	while (i < got.size() && i < want.size() && got[i] == want[i])
+		i++;
+	return ::testing::AssertionFailure() << "got " << got.size() <<
+	    " bytes, want " << want.size() << ", first difference at " << i;
+}
+
+std::string
+Lines(const std::string &text)
+{
+#ifdef _WIN32
+	std::string out;
+	for (char c : text) {
+		if (c == '\n')
+			out += '\r';
+		out += c;
+	}
+	return out;
+#else
+	return text;
+#endif
+}

@@ -1,0 +1,70 @@
+#include "tests/image.h"
+
+static const long BankSize = 16384;
+static const long VbankSize = 8192;
+
+static long
+TrainerOf(const ImageSpec &spec)
+{
+	return spec.Flags & 4 ? 512 : 0;
+}
+
+std::string
+MakeImage(const ImageSpec &spec)
+{
+	std::string img = spec.Magic.substr(0, 4);
+	img.resize(4, '\0');
+	img += (char)spec.Rom;
+	img += (char)spec.Vrom;
+	img += (char)spec.Flags;
+	for (int i = 0; i < 9; i++)
+		img += (char)(0xa0 + i);	// bytes 7 to 15 must travel unchanged
+	img.append(TrainerOf(spec), '\x77');
+
+	uint32_t x = spec.Seed * 2654435761u + 12345;
+	long sections = spec.Rom * BankSize + spec.Vrom * VbankSize;
+	size_t start = img.size();
+	for (long i = 0; i < sections; i++) {
+		x = x * 1103515245u + 12345;
+		img += (char)(x >> 16);
+	}
+	if (spec.Equal >= 0 && spec.Rom == 2) {
+		/* Bank two is bank one with the first 16384 - Equal bytes changed. */
+		for (long i = 0; i < BankSize; i++) {
+			char c = img[start + i];
+			img[start + BankSize + i] = i < BankSize - spec.Equal ?
+			    (char)(c ^ 0x5a) : c;
+		}
+	}
+	if (spec.Delta < 0)
+		img.resize(img.size() + spec.Delta);
+	for (long i = 0; i < spec.Delta; i++)
+		img += (char)(0xe0 + i % 16);
+	return img;
+}
+
+std::string
+HeaderOf(const std::string &image)
+{
+	return image.substr(0, 16);
+}
+
+/* Up to n bytes from pos, or fewer where the image ends. */
+static std::string
+Part(const std::string &image, size_t pos, size_t n)
+{
+	return pos < image.size() ? image.substr(pos, n) : "";
+}
+
+std::string
+RomOf(const ImageSpec &spec, const std::string &image)
+{
+	return Part(image, 16 + TrainerOf(spec), spec.Rom * BankSize);
+}
+
+std::string
+VromOf(const ImageSpec &spec, const std::string &image)
+{
+	return Part(image, 16 + TrainerOf(spec) + spec.Rom * BankSize,
+	    spec.Vrom * VbankSize);
+}

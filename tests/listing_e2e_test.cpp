@@ -1,0 +1,238 @@
+// The binary run on generated images: the command line, the table and the
+// header copy.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "tests/e2e.h"
+#include "tests/harness.h"
+#include "tests/image.h"
+
+namespace {
+
+const char kUsage[] =
+    "CARTLOG .NES File Processor\n"
+    "Usage: cartlog [-ahcp] files...\n"
+    "    -a - Use ANSI escape sequences for colors\n"
+    "    -h - Write out separate headers for files\n"
+    "    -c - Check file sizes\n"
+    "    -p - Generate PASOFAMI files: .PRM,.PRG,.CHR\n"
+    "    -d - Check 32kB ROMs for doubling\n";
+
+TEST(Listing, NoArgumentsGivesUsage)
+{
+	TempDir d;
+	RunResult r = RunCartlog(d.Path(), {});
+	EXPECT_EQ(r.Status, 1);
+	EXPECT_EQ(r.Out, "");
+	EXPECT_EQ(r.Err, Lines(kUsage));
+}
+
+// One line a case: the arguments, then the exit status, standard output
+// and standard error expected, in a directory holding these files.
+struct Case {
+	std::vector<std::string> args;
+	int status;
+	std::string out, err;
+};
+
+void
+Populate(const TempDir &d)
+{
+	ImageSpec game;
+	game.Rom = 2;
+	game.Flags = 0x01;
+	WriteFile(d / "GAME.NES", MakeImage(game));
+	ImageSpec zero;
+	zero.Rom = 0;
+	zero.Vrom = 0;
+	WriteFile(d / "ZERO.NES", MakeImage(zero));
+	ImageSpec m;
+	m.Flags = 0x17;
+	WriteFile(d / "MAP1.NES", MakeImage(m));
+	WriteFile(d / "TINY.NES", std::string("NES\x1a\x01\x01", 6));
+	WriteFile(d / "LOWER.NES", "nes\x1a" + MakeImage(ImageSpec()).substr(4));
+	WriteFile(d / "NUL.NES", std::string("NES\0", 4) + MakeImage(ImageSpec()).substr(4));
+	WriteFile(d / "HDR16.NES", MakeImage(ImageSpec()).substr(0, 16));
+	WriteFile(d / "-DASH.NES", MakeImage(ImageSpec()));
+}
+
+TEST(Listing, Regress)
+{
+	const std::string game = Row("GAME.NES", "   |V...|  32kB|   8kB|");
+	const std::string missing = "| X.NES                        | Couldn't open file   |\n";
+	const Case cases[] = {
+		{ { "-c" }, 0, Table(""), "" },
+		{ { "GAME.NES" }, 0, Table(game), "" },
+		{ { "X.NES" }, 0, Table(missing), "" },
+		{ { "GAME.NES", "X.NES", "GAME.NES" }, 0, Table(game + missing + game), "" },
+		{ { "TINY.NES" }, 0,
+		  Table("| TINY.NES                     | Couldn't read header |\n"), "" },
+		{ { "LOWER.NES", "NUL.NES" }, 0,
+		  Table("| LOWER.NES                    | Invalid header       |\n"
+			"| NUL.NES                      | Invalid header       |\n"), "" },
+		{ { "HDR16.NES" }, 0, Table(Row("HDR16.NES", "   |H...|  16kB|   8kB|")), "" },
+		{ { "ZERO.NES" }, 0,
+		  Table(Row("ZERO.NES", "   |H...|   0kB|      |", "[Invalid ROM size]")), "" },
+		{ { "MAP1.NES" }, 0, Table(Row("MAP1.NES", "  1|VBT.|  16kB|   8kB|")), "" },
+		{ { "-", "GAME.NES" }, 0, Table(game), "" },
+		{ { "" }, 0,
+		  Table("|                              | Couldn't open file   |\n"), "" },
+		{ { "-DASH.NES" }, 0, Table(""),
+		  "cartlog: Unknown option -D\ncartlog: Unknown option -A\n"
+		  "cartlog: Unknown option -S\ncartlog: Unknown option -H\n"
+		  "cartlog: Unknown option -.\ncartlog: Unknown option -N\n"
+		  "cartlog: Unknown option -E\ncartlog: Unknown option -S\n" },
+		{ { "GAME.NES", "-xa", "X.NES" }, 0,
+		  Table(game + "| X.NES                        |\x1b[31m Couldn't open file   \x1b[0m|\n"),
+		  "cartlog: Unknown option -x\n" },
+		{ { "-a", "ZERO.NES" }, 0,
+		  Table("| ZERO.NES                     |   |H...|   0kB|      |"
+			"\x1b[35m [Invalid ROM size]\x1b[0m\n"), "" },
+		{ { "./GAME.NES" }, 0, Table(Row("./GAME.NES", "   |V...|  32kB|   8kB|")), "" },
+	};
+	TempDir d;
+	Populate(d);
+	for (const Case &c : cases) {
+		RunResult r = RunCartlog(d.Path(), c.args);
+		std::string what = c.args.empty() ? "" : c.args[0];
+		EXPECT_EQ(r.Status, c.status) << what;
+		EXPECT_EQ(r.Out, Lines(c.out)) << what;
+		EXPECT_EQ(r.Err, Lines(c.err)) << what;
+	}
+	/* Listing alone leaves nothing behind. */
+	EXPECT_FALSE(Exists(d / "GAME.hdr"));
+	EXPECT_FALSE(Exists(d / "GAME.prm"));
+}
+
+TEST(Listing, LongNameWidensItsRowOnly)
+{
+	TempDir d;
+	std::string name = "A-Name-Longer-Than-The-Column.nes";
+	WriteFile(d / name, MakeImage(ImageSpec()));
+	RunResult r = RunCartlog(d.Path(), { name, "nothere-but-also-rather-long.nes" });
+	EXPECT_EQ(r.Out, Lines(Table(
+	    "| A-Name-Longer-Than-The-Column.nes |   |H...|  16kB|   8kB|\n"
+	    "| nothere-but-also-rather-long.nes | Couldn't open file   |\n")));
+}
+
+TEST(HeaderCopy, WritesTheSixteenBytesAsRead)
+{
+	TempDir d;
+	ImageSpec s;
+	s.Flags = 0x4b;		// bit 3 and bytes 7..15 must survive
+	std::string img = MakeImage(s);
+	ImageSpec z;
+	z.Rom = 0;
+	std::string zero = MakeImage(z);
+	WriteFile(d / "G.nes", img);
+	WriteFile(d / "Z", zero);
+	WriteFile(d / "G.hdr", "old contents that are longer than sixteen bytes");
+	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes", "Z" });
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Lines(Table(Row("G.nes", "  4|VB..|  16kB|   8kB|") +
+	    Row("Z", "   |H...|   0kB|   8kB|", "[Invalid ROM size]"))));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), HeaderOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "Z.hdr"), HeaderOf(zero)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img));
+}
+
+TEST(HeaderCopy, LandsBesideTheImageWhateverTheDirectoryIsCalled)
+{
+	TempDir d;
+	std::string img = MakeImage(ImageSpec());
+#ifdef _WIN32
+	_mkdir((d / "roms.d").c_str());
+#else
+	mkdir((d / "roms.d").c_str(), 0777);
+#endif
+	WriteFile(d / "roms.d/GAME", img);
+	RunResult r = RunCartlog(d.Path(), { "-h", "roms.d/GAME" });
+	EXPECT_TRUE(SameBytes(ReadFile(d / "roms.d/GAME.hdr"), HeaderOf(img)));
+	EXPECT_FALSE(Exists(d / "roms.hdr"));
+}
+
+TEST(HeaderCopy, FailureIsANoteAndTheRowStays)
+{
+	TempDir d;
+	WriteFile(d / "G.nes", MakeImage(ImageSpec()));
+#ifdef _WIN32
+	_mkdir((d / "G.hdr").c_str());
+#else
+	mkdir((d / "G.hdr").c_str(), 0777);
+#endif
+	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" });
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Lines(Table(Row("G.nes", "   |H...|  16kB|   8kB|",
+	    "[Failed writing header]"))));
+}
+
+#ifndef _WIN32
+TEST(HeaderCopy, NeverWritesOverTheInput)
+{
+	TempDir d;
+	std::string img = MakeImage(ImageSpec());
+	WriteFile(d / "G.hdr", img);
+	WriteFile(d / "real.nes", img);
+	ASSERT_EQ(link((d / "real.nes").c_str(), (d / "H.hdr").c_str()), 0);
+	WriteFile(d / "other.nes", img);
+	ASSERT_EQ(symlink("other.nes", (d / "S.hdr").c_str()), 0);
+
+	const std::string note = "[Failed writing header]";
+	const std::string cols = "   |H...|  16kB|   8kB|";
+	/* The input itself, under its own name and another spelling. */
+	RunResult r = RunCartlog(d.Path(), { "-h", "G.hdr", "./G.hdr" });
+	EXPECT_EQ(r.Out, Lines(Table(Row("G.hdr", cols, note) + Row("./G.hdr", cols, note))));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), img));
+
+	/* A hard link and a symbolic link that lead back to the input. */
+	r = RunCartlog(d.Path(), { "-h", "H.hdr", "S.hdr" });
+	EXPECT_EQ(r.Out, Lines(Table(Row("H.hdr", cols, note) + Row("S.hdr", cols, note))));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "real.nes"), img));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "other.nes"), img));
+}
+
+TEST(Output, FullStandardOutputIsAnError)
+{
+	TempDir d;
+	WriteFile(d / "G.nes", MakeImage(ImageSpec()));
+	RunOptions full;
+	full.StdoutFull = true;
+	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, full);
+	EXPECT_NE(r.Status, 0);
+	EXPECT_EQ(r.Err, "cartlog: stdout: No space left on device\n");
+	/* The work on the files was still done. */
+	EXPECT_EQ(ReadFile(d / "G.hdr").size(), 16u);
+}
+
+TEST(Names, PathsOfAnyLengthAreNeitherCutNorOverrun)
+{
+	TempDir d;
+	/* Nested directories make a path far longer than any fixed column. */
+	std::string rel;
+	for (int i = 0; i < 15; i++) {
+		rel += std::string(200, (char)('a' + i)) + "/";
+		ASSERT_EQ(mkdir((d / rel).c_str(), 0777), 0);
+	}
+	std::string img = MakeImage(ImageSpec());
+	std::string name = rel + "G";
+	WriteFile(d / name, img);
+	std::string toolong = std::string(5000, 'x') + ".nes";
+
+	RunResult r = RunCartlog(d.Path(), { "-hcp", name, toolong });
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Table("| " + name + " |   |H...|  16kB|   8kB|\n"
+	    "| " + toolong + " | Couldn't open file   |\n"));
+	EXPECT_TRUE(SameBytes(ReadFile(d / (name + ".hdr")), HeaderOf(img)));
+	EXPECT_EQ(ReadFile(d / (name + ".prg")).size(), 16384u);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,472 @@
+// The binary run on generated images: the length verdict, doubled banks
+// with their cut image, and the PASOFAMI files.
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "tests/e2e.h"
+#include "tests/harness.h"
+#include "tests/image.h"
+
+namespace {
+
+ImageSpec
+Spec(int rom, int vrom, int flags, long delta = 0, int equal = -1)
+{
+	ImageSpec s;
+	s.Rom = rom;
+	s.Vrom = vrom;
+	s.Flags = flags;
+	s.Delta = delta;
+	s.Equal = equal;
+	return s;
+}
+
+// A named image and the row it should get.
+struct Case {
+	std::string name;
+	ImageSpec spec;
+	std::string columns, notes;
+};
+
+std::string
+Rows(const std::vector<Case> &cases)
+{
+	std::string rows;
+	for (const Case &c : cases)
+		rows += Row(c.name, c.columns, c.notes);
+	return rows;
+}
+
+std::vector<std::string>
+Args(const std::string &opts, const std::vector<Case> &cases)
+{
+	std::vector<std::string> args = { opts };
+	for (const Case &c : cases)
+		args.push_back(c.name);
+	return args;
+}
+
+void
+Write(const TempDir &d, const std::vector<Case> &cases)
+{
+	for (const Case &c : cases)
+		WriteFile(d / c.name, MakeImage(c.spec));
+}
+
+const char kShort[] = "[File is too short]";
+const char kLong[] = "[File is too long]";
+
+const std::vector<Case> &
+SizeCases()
+{
+	static const std::vector<Case> cases = {
+		{ "EXACT.NES", Spec(1, 1, 0), "   |H...|  16kB|   8kB|", "" },
+		{ "LONG.NES", Spec(1, 1, 0, 1), "   |H...|  16kB|   8kB|", kLong },
+		{ "SHORT.NES", Spec(1, 1, 0, -1), "   |H...|  16kB|   8kB|", kShort },
+		{ "FARLONG.NES", Spec(1, 0, 0, 100000), "   |H...|  16kB|      |", kLong },
+		{ "TRAINER.NES", Spec(1, 1, 4), "   |H.T.|  16kB|   8kB|", "" },
+		{ "NOTRAIN.NES", Spec(1, 1, 4, -512), "   |H.T.|  16kB|   8kB|", kShort },
+		{ "HALFTRN.NES", Spec(0, 0, 4, -412), "   |H.T.|   0kB|      |",
+		  "[Invalid ROM size][File is too short]" },
+		{ "ROM2.NES", Spec(2, 1, 0), "   |H...|  32kB|   8kB|", "" },
+		{ "ROM4.NES", Spec(4, 2, 0x21), "  2|V...|  64kB|  16kB|", "" },
+		{ "ROM4SH.NES", Spec(4, 2, 0, -16385), "   |H...|  64kB|  16kB|", kShort },
+		{ "MAX.NES", Spec(255, 255, 0xf3), " 15|VB..|4080kB|2040kB|", "" },
+		{ "MAXLONG.NES", Spec(255, 255, 0, 1), "   |H...|4080kB|2040kB|", kLong },
+		{ "ROM0.NES", Spec(0, 1, 0), "   |H...|   0kB|   8kB|", "[Invalid ROM size]" },
+		{ "EMPTY.NES", Spec(0, 0, 0), "   |H...|   0kB|      |", "[Invalid ROM size]" },
+		{ "EMPTY1.NES", Spec(0, 0, 0, 1), "   |H...|   0kB|      |",
+		  "[Invalid ROM size][File is too long]" },
+		{ "HDRONLY.NES", Spec(2, 0, 0, -32768), "   |H...|  32kB|      |", kShort },
+		{ "INVROM.NES", Spec(2, 1, 0, -8192 - 100), "   |H...|  32kB|   8kB|", kShort },
+	};
+	return cases;
+}
+
+TEST(Scan, LengthVerdicts)
+{
+	TempDir d;
+	Write(d, SizeCases());
+	RunResult r = RunCartlog(d.Path(), Args("-c", SizeCases()));
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Lines(Table(Rows(SizeCases()))));
+	EXPECT_EQ(r.Err, "");
+}
+
+TEST(Scan, AnyScanningOptionReportsTheLength)
+{
+	const std::vector<Case> cases = {
+		{ "LONG.NES", Spec(1, 1, 0, 1), "   |H...|  16kB|   8kB|", kLong },
+		{ "SHORT.NES", Spec(1, 1, 0, -1), "   |H...|  16kB|   8kB|", kShort },
+	};
+	for (const char *opt : { "-d", "-p", "-cdp" }) {
+		TempDir d;
+		Write(d, cases);
+		RunResult r = RunCartlog(d.Path(), Args(opt, cases));
+		EXPECT_EQ(r.Out, Lines(Table(Rows(cases)))) << opt;
+	}
+	/* Without a scanning option the file is not read past its header. */
+	TempDir d;
+	Write(d, cases);
+	RunResult r = RunCartlog(d.Path(), Args("-ah", cases));
+	EXPECT_EQ(r.Out, Lines(Table(Row("LONG.NES", "   |H...|  16kB|   8kB|") +
+	    Row("SHORT.NES", "   |H...|  16kB|   8kB|"))));
+}
+
+// What a cut image must hold: the header with one ROM bank, the second
+// bank and the VROM section, as far as the data went.
+std::string
+CutOf(const ImageSpec &spec, const std::string &img)
+{
+	std::string hdr = HeaderOf(img);
+	hdr[4] = 1;
+	std::string body = RomOf(spec, img).substr(16384) + VromOf(spec, img);
+	return hdr + body;
+}
+
+const std::vector<Case> &
+DoubledCases()
+{
+	static const std::vector<Case> cases = {
+		{ "D100.NES", Spec(2, 1, 0x01, 0, 16384), "   |V...|  32kB|   8kB|",
+		  "[100 percent doubled]" },
+		{ "D50.NES", Spec(2, 1, 0x10, 0, 8192), "  1|H...|  32kB|   8kB|",
+		  "[50 percent doubled]" },
+		{ "D73.NES", Spec(2, 0, 0, 0, 12000), "   |H...|  32kB|      |",
+		  "[73 percent doubled]" },
+		{ "D49.NES", Spec(2, 1, 0, 0, 8191), "   |H...|  32kB|   8kB|", "" },
+		{ "DTRAIN.NES", Spec(2, 1, 4, 0, 16384), "   |H.T.|  32kB|   8kB|",
+		  "[100 percent doubled]" },
+		{ "DLONG.NES", Spec(2, 1, 0, 3, 16384), "   |H...|  32kB|   8kB|",
+		  "[File is too long][100 percent doubled]" },
+		{ "DSHORTV.NES", Spec(2, 1, 0, -100, 16384), "   |H...|  32kB|   8kB|",
+		  kShort },
+		{ "DSHORT2.NES", Spec(2, 1, 0, -8192 - 6384, 16384),
+		  "   |H...|  32kB|   8kB|", kShort },
+		{ "DSHORT1.NES", Spec(2, 1, 0, -8192 - 16384, 16384),
+		  "   |H...|  32kB|   8kB|", kShort },
+		{ "DFEW.NES", Spec(2, 1, 0, -8192 - 16384 + 100, 16384),
+		  "   |H...|  32kB|   8kB|", kShort },
+	};
+	return cases;
+}
+
+TEST(Doubled, PercentNotesAndCutImages)
+{
+	TempDir d;
+	Write(d, DoubledCases());
+	RunResult r = RunCartlog(d.Path(), Args("-d", DoubledCases()));
+	EXPECT_EQ(r.Out, Lines(Table(Rows(DoubledCases()))));
+
+	/* Doubled without a trainer: a cut image, also from a long image. */
+	for (const char *name : { "D100", "D50", "D73", "DLONG" }) {
+		for (const Case &c : DoubledCases()) {
+			if (c.name != std::string(name) + ".NES")
+				continue;
+			std::string img = MakeImage(c.spec);
+			EXPECT_TRUE(SameBytes(ReadFile(d / (std::string(name) + ".cut")),
+			    CutOf(c.spec, img))) << name;
+		}
+	}
+	EXPECT_EQ(ReadFile(d / "D100.cut").size(), 16u + 16384 + 8192);
+	/* Not doubled, doubled with a trainer, or short before bank two. */
+	for (const char *name : { "D49", "DTRAIN", "DSHORT1", "DFEW" })
+		EXPECT_FALSE(Exists(d / (std::string(name) + ".cut"))) << name;
+
+	/* Short after the cut image was begun: it keeps what it was given. */
+	const ImageSpec sv = Spec(2, 1, 0, -100, 16384);
+	std::string v = MakeImage(sv);
+	EXPECT_TRUE(SameBytes(ReadFile(d / "DSHORTV.cut"), CutOf(sv, v).substr(0, 16 + 16384 + 8092)));
+	const ImageSpec s2 = Spec(2, 1, 0, -8192 - 6384, 16384);
+	std::string b = MakeImage(s2);
+	EXPECT_TRUE(SameBytes(ReadFile(d / "DSHORT2.cut"), CutOf(s2, b).substr(0, 16 + 10000)));
+
+	/* The input images are untouched. */
+	for (const Case &c : DoubledCases())
+		EXPECT_TRUE(SameBytes(ReadFile(d / c.name), MakeImage(c.spec))) << c.name;
+}
+
+TEST(Doubled, OnlyTwoBankImagesUnderDashD)
+{
+	TempDir d;
+	/* Four identical banks: never compared, so never doubled. */
+	std::string bank = MakeImage(Spec(1, 0, 0)).substr(16);
+	std::string four = std::string("NES\x1a\x04\x00\x00", 7) + std::string(9, '\0') +
+	    bank + bank + bank + bank;
+	WriteFile(d / "FOUR.NES", four);
+	WriteFile(d / "D100.NES", MakeImage(Spec(2, 1, 0, 0, 16384)));
+	RunResult r = RunCartlog(d.Path(), { "-d", "FOUR.NES" });
+	EXPECT_EQ(r.Out, Lines(Table(Row("FOUR.NES", "   |H...|  64kB|      |"))));
+	r = RunCartlog(d.Path(), { "-cp", "D100.NES" });
+	EXPECT_EQ(r.Out, Lines(Table(Row("D100.NES", "   |H...|  32kB|   8kB|"))));
+	EXPECT_FALSE(Exists(d / "FOUR.cut"));
+	EXPECT_FALSE(Exists(d / "D100.cut"));
+}
+
+// The .prm file for a header byte 6 of flags.
+std::string
+Prm(const std::string &line1)
+{
+	return line1 + "\r\n1234567890123456789012345678901234\r\n\x1a";
+}
+
+TEST(Pasofami, SplitsIntoPrmPrgAndChr)
+{
+	TempDir d;
+	struct {
+		const char *name, *stem;
+		ImageSpec spec;
+		const char *line1;
+	} cases[] = {
+		{ "H.NES", "H", Spec(2, 1, 0x00), "H         SLR   S          X022A" },
+		{ "M1.NES", "M1", Spec(1, 2, 0x13), "V         SLR E SM         X022A" },
+		{ "M2", "M2", Spec(8, 0, 0x20), "HTT C     SLR   SM         X022A" },
+		{ "M4.nes", "M4", Spec(4, 4, 0x43), "VNT N     SLR E SM         X022A" },
+		{ "T.NES", "T", Spec(1, 1, 0x34), "H         SLR   SM         X022A" },
+		{ "M15.NES", "M15", Spec(1, 1, 0xf0), "H         SLR   SM         X022A" },
+	};
+	std::vector<std::string> args = { "-p" };
+	for (const auto &c : cases) {
+		WriteFile(d / c.name, MakeImage(c.spec));
+		args.push_back(c.name);
+	}
+	for (int round = 0; round < 2; round++) {	/* a rerun rewrites the same */
+		RunResult r = RunCartlog(d.Path(), args);
+		EXPECT_EQ(r.Status, 0);
+		for (const auto &c : cases) {
+			std::string img = MakeImage(c.spec);
+			std::string stem = d / c.stem;
+			EXPECT_TRUE(SameBytes(ReadFile(stem + ".prm"), Prm(c.line1))) << c.name;
+			EXPECT_TRUE(SameBytes(ReadFile(stem + ".prg"), RomOf(c.spec, img))) << c.name;
+			if (c.spec.Vrom > 0)
+				EXPECT_TRUE(SameBytes(ReadFile(stem + ".chr"), VromOf(c.spec, img))) << c.name;
+			else
+				EXPECT_FALSE(Exists(stem + ".chr")) << c.name;
+		}
+	}
+	/* The trainer is in none of them. */
+	EXPECT_EQ(ReadFile(d / "T.prg").find(std::string(16, '\x77')), std::string::npos);
+}
+
+TEST(Pasofami, ShortImagesKeepWhatWasRead)
+{
+	TempDir d;
+	const ImageSpec hdronly = Spec(2, 1, 0, -32768 - 8192);
+	const ImageSpec shortv = Spec(1, 1, 0, -5);
+	const ImageSpec rom0 = Spec(0, 1, 0);
+	const ImageSpec notrain = Spec(1, 1, 4, -8192 - 16384 - 500);
+	WriteFile(d / "HDRONLY.NES", MakeImage(hdronly));
+	WriteFile(d / "SHORTV.NES", MakeImage(shortv));
+	WriteFile(d / "ROM0.NES", MakeImage(rom0));
+	WriteFile(d / "NOTRAIN.NES", MakeImage(notrain));
+	RunResult r = RunCartlog(d.Path(),
+	    { "-p", "HDRONLY.NES", "SHORTV.NES", "ROM0.NES", "NOTRAIN.NES" });
+	EXPECT_EQ(r.Out, Lines(Table(Row("HDRONLY.NES", "   |H...|  32kB|   8kB|", kShort) +
+	    Row("SHORTV.NES", "   |H...|  16kB|   8kB|", kShort) +
+	    Row("ROM0.NES", "   |H...|   0kB|   8kB|", "[Invalid ROM size]") +
+	    Row("NOTRAIN.NES", "   |H.T.|  16kB|   8kB|", kShort))));
+	const std::string prm0 = Prm("H         SLR   S          X022A");
+	EXPECT_TRUE(SameBytes(ReadFile(d / "HDRONLY.prm"), prm0));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "HDRONLY.prg"), ""));
+	EXPECT_FALSE(Exists(d / "HDRONLY.chr"));
+	std::string v = MakeImage(shortv);
+	EXPECT_TRUE(SameBytes(ReadFile(d / "SHORTV.prg"), RomOf(shortv, v)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "SHORTV.chr"), v.substr(16 + 16384)));
+	EXPECT_FALSE(Exists(d / "ROM0.prg"));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "ROM0.chr"), VromOf(rom0, MakeImage(rom0))));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "NOTRAIN.prm"), Prm("H         SLR   S          X022A")));
+	EXPECT_FALSE(Exists(d / "NOTRAIN.prg"));
+}
+
+TEST(Pasofami, RandomImagesComeBackWhole)
+{
+	TempDir d;
+	std::vector<std::string> args = { "-dp" };
+	std::vector<ImageSpec> specs;
+	uint32_t x = 2024;
+	for (int i = 0; i < 60; i++) {
+		x = x * 1664525u + 1013904223u;
+		ImageSpec s = Spec((int)(x >> 8) % 5, (int)(x >> 12) % 4, (int)(x >> 16) & 0xff);
+		if (s.Rom == 2)
+			s.Equal = (int)(x >> 4) % 16385;
+		s.Seed = x;
+		specs.push_back(s);
+		WriteFile(d / ("R" + std::to_string(i) + ".NES"), MakeImage(s));
+		args.push_back("R" + std::to_string(i) + ".NES");
+	}
+	RunResult r = RunCartlog(d.Path(), args);
+	ASSERT_EQ(r.Status, 0);
+	for (size_t i = 0; i < specs.size(); i++) {
+		const ImageSpec &s = specs[i];
+		std::string stem = d / ("R" + std::to_string(i));
+		std::string img = MakeImage(s);
+		size_t trainer = s.Flags & 4 ? 512 : 0;
+		std::string prg = s.Rom ? ReadFile(stem + ".prg") : "";
+		std::string chr = s.Vrom ? ReadFile(stem + ".chr") : "";
+		EXPECT_EQ(img.substr(0, 16 + trainer) + prg + chr, img) << i;
+		bool cut = s.Rom == 2 && s.Equal >= 8192 && !trainer;
+		EXPECT_TRUE(SameBytes(ReadFile(stem + ".cut"), cut ? CutOf(s, img) : "<missing>")) << i;
+	}
+}
+
+#ifndef _WIN32
+std::string
+Mkdir(const TempDir &d, const std::string &name)
+{
+	mkdir((d / name).c_str(), 0777);
+	return name;
+}
+
+TEST(Safety, DerivedFilesNeverOverwriteTheInput)
+{
+	TempDir d;
+	const ImageSpec s = Spec(2, 1, 0, 0, 16384);
+	std::string img = MakeImage(s);
+	for (const char *n : { "A.prg", "B.prm", "C.chr", "D.cut", "L.nes" })
+		WriteFile(d / n, img);
+	ASSERT_EQ(symlink("L.nes", (d / "L.prg").c_str()), 0);
+	const std::string cols = "   |H...|  32kB|   8kB|";
+	const std::string pas = "[Failed writing PASOFAMI files]";
+	const std::string cut = "[Failed writing cut image]";
+
+	RunResult r = RunCartlog(d.Path(), { "-cdp", "A.prg", "B.prm", "C.chr" });
+	EXPECT_EQ(r.Out, Table(Row("A.prg", cols, "[100 percent doubled]" + pas) +
+	    Row("B.prm", cols, "[100 percent doubled]" + pas) +
+	    Row("C.chr", cols, "[100 percent doubled]" + pas)));
+	/* The other files of each set are written as usual. */
+	EXPECT_TRUE(SameBytes(ReadFile(d / "A.chr"), VromOf(s, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "B.prg"), RomOf(s, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "C.cut"), CutOf(s, img)));
+	r = RunCartlog(d.Path(), { "-d", "D.cut" });
+	EXPECT_EQ(r.Out, Table(Row("D.cut", cols, "[100 percent doubled]" + cut)));
+	/* A link by another name that leads back to the input. */
+	r = RunCartlog(d.Path(), { "-p", "L.prg" });
+	EXPECT_EQ(r.Out, Table(Row("L.prg", cols, pas)));
+	for (const char *n : { "A.prg", "B.prm", "C.chr", "D.cut", "L.nes" })
+		EXPECT_TRUE(SameBytes(ReadFile(d / n), img)) << n;
+}
+
+TEST(Safety, AnotherInputsDerivedFileIsRewrittenOnlyBetweenReads)
+{
+	TempDir d;
+	const ImageSpec s = Spec(1, 1, 0);
+	std::string img = MakeImage(s);
+	WriteFile(d / "G.nes", img);
+	WriteFile(d / "G.prg", img);
+	RunResult r = RunCartlog(d.Path(), { "-p", "G.nes", "G.prg" });
+	/* G.prg becomes G.nes's ROM, then is listed as what it now holds. */
+	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...|  16kB|   8kB|") +
+	    "| G.prg                        | Invalid header       |\n"));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(s, img)));
+}
+
+TEST(Safety, WriteFailuresAreNotes)
+{
+	TempDir d;
+	const ImageSpec s = Spec(2, 1, 0, 0, 16384);
+	std::string img = MakeImage(s);
+	WriteFile(d / "G.nes", img);
+	WriteFile(d / "P.nes", img);
+	Mkdir(d, "G.cut");
+	Mkdir(d, "P.prg");
+	const std::string cols = "   |H...|  32kB|   8kB|";
+	RunResult r = RunCartlog(d.Path(), { "-cdhp", "G.nes", "P.nes" });
+	EXPECT_EQ(r.Out, Table(
+	    Row("G.nes", cols, "[100 percent doubled][Failed writing cut image]") +
+	    Row("P.nes", cols, "[100 percent doubled][Failed writing PASOFAMI files]")));
+	/* What could be written was. */
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(s, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "P.chr"), VromOf(s, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "P.cut"), CutOf(s, img)));
+
+	/* Files cut off by a size limit part-way. */
+	TempDir e;
+	WriteFile(e / "G.nes", img);
+	RunOptions limit;
+	limit.FileSizeLimit = 20000;
+	r = RunCartlog(e.Path(), { "-cdhp", "G.nes" }, limit);
+	EXPECT_EQ(r.Out, Table(Row("G.nes", cols,
+	    "[100 percent doubled][Failed writing cut image][Failed writing PASOFAMI files]")));
+	EXPECT_TRUE(SameBytes(ReadFile(e / "G.nes"), img));
+	EXPECT_TRUE(SameBytes(ReadFile(e / "G.hdr"), HeaderOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(e / "G.prg"), RomOf(s, img).substr(0, 20000)));
+	EXPECT_TRUE(SameBytes(ReadFile(e / "G.chr"), VromOf(s, img)));
+
+	/* A short image is not a failure of writing, even under the limit. */
+	TempDir f;
+	const ImageSpec sh = Spec(1, 1, 0, -1);
+	WriteFile(f / "S.nes", MakeImage(sh));
+	r = RunCartlog(f.Path(), { "-p", "S.nes" }, limit);
+	EXPECT_EQ(r.Out, Table(Row("S.nes", "   |H...|  16kB|   8kB|", kShort)));
+}
+
+// Feeds each named fifo from a child process of its own, as a shell's
+// process substitution would.
+class Feeders {
+public:
+	void Add(const std::string &path, const std::string &bytes)
+	{
+		mkfifo(path.c_str(), 0666);
+		pid_t pid = fork();
+		if (pid == 0) {
+			signal(SIGPIPE, SIG_IGN);
+			FILE *f = fopen(path.c_str(), "wb");
+			if (f != nullptr) {
+				fwrite(bytes.data(), 1, bytes.size(), f);
+				fclose(f);
+			}
+			_exit(0);
+		}
+		pids_.push_back(pid);
+	}
+	~Feeders()
+	{
+		for (pid_t pid : pids_) {
+			kill(pid, SIGKILL);
+			waitpid(pid, nullptr, 0);
+		}
+	}
+private:
+	std::vector<pid_t> pids_;
+};
+
+TEST(Safety, PipesGiveWhatRegularFilesGive)
+{
+	std::vector<Case> cases = SizeCases();
+	for (const Case &c : DoubledCases())
+		cases.push_back(c);
+	TempDir reg, pipe;
+	Write(reg, cases);
+	RunResult want = RunCartlog(reg.Path(), Args("-cdhp", cases));
+	RunResult got;
+	{
+		Feeders feed;
+		for (const Case &c : cases)
+			feed.Add(pipe / c.name, MakeImage(c.spec));
+		got = RunCartlog(pipe.Path(), Args("-cdhp", cases));
+	}
+	EXPECT_EQ(got.Out, want.Out);
+	EXPECT_EQ(want.Out, Table(Rows(cases)));
+	for (const Case &c : cases) {
+		std::string stem = c.name.substr(0, c.name.size() - 4);
+		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+			EXPECT_EQ(ReadFile(pipe / (stem + ext)), ReadFile(reg / (stem + ext)))
+			    << stem << ext;
+	}
+}
+#endif
+
+}  // namespace

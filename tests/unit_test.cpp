@@ -1,0 +1,277 @@
+// The pure pieces, called directly: names, rows, the .prm line, the bank
+// comparison and the option pass.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "cli/listing.h"
+#include "cli/table.h"
+#include "common/changeext.h"
+#include "common/options.h"
+#include "export/pasofami.h"
+#include "image/doubled.h"
+#include "image/romheader.h"
+
+namespace {
+
+void
+ResetOptions()
+{
+	UseANSI = WriteHeader = CheckSize = WritePRM = CheckDouble = 0;
+	SuspCount = 0;
+}
+
+// Runs print with a scratch stream and returns what it wrote.
+template <class F>
+std::string
+Capture(F print)
+{
+	FILE *f = tmpfile();
+	print(f);
+	std::string s;
+	long n = ftell(f);
+	s.resize((size_t)n);
+	rewind(f);
+	size_t got = fread(&s[0], 1, (size_t)n, f);
+	s.resize(got);
+	fclose(f);
+	return s;
+}
+
+RomHeader
+Header(int rom, int vrom, int flags)
+{
+	RomHeader h;
+	memcpy(h.Magic, "NES\x1a", 4);
+	h.ROMBanks = (unsigned char)rom;
+	h.VROMBanks = (unsigned char)vrom;
+	h.Flags = (unsigned char)flags;
+	memset(h.Rest, 0, sizeof h.Rest);
+	return h;
+}
+
+TEST(ChangeExt, ReplacesOrAppendsInTheLastComponent)
+{
+	struct Case {
+		const char *name, *ext, *want;
+	} cases[] = {
+		{ "GAME.NES", ".hdr", "GAME.hdr" },
+		{ "GAME", ".hdr", "GAME.hdr" },
+		{ "a.b.nes", ".prm", "a.b.prm" },
+		{ "roms.d/GAME", ".hdr", "roms.d/GAME.hdr" },
+		{ "../GAME", ".chr", "../GAME.chr" },
+		{ "roms.d/GAME.nes", ".cut", "roms.d/GAME.cut" },
+		{ "./G.nes", ".prg", "./G.prg" },
+		{ "GAME.", ".hdr", "GAME.hdr" },
+		{ ".nes", ".hdr", ".hdr" },
+		{ "", ".hdr", ".hdr" },
+#ifdef _WIN32
+		{ "roms.d\\GAME", ".hdr", "roms.d\\GAME.hdr" },
+		{ "C:GAME", ".hdr", "C:GAME.hdr" },
+		{ "a.d\\G.nes", ".prg", "a.d\\G.prg" },
+#else
+		/* Here both are ordinary characters of a file name. */
+		{ "roms.d\\GAME", ".hdr", "roms.hdr" },
+		{ "x.d:GAME", ".hdr", "x.hdr" },
+#endif
+	};
+	for (const Case &c : cases) {
+		char buf[64];
+		snprintf(buf, sizeof buf, "%s", c.name);
+		EXPECT_EQ(ChangeExt(buf, sizeof buf, c.ext), buf) << c.name;
+		EXPECT_STREQ(buf, c.want) << c.name;
+	}
+}
+
+TEST(ChangeExt, AgainReplacesTheExtensionItPutThere)
+{
+	char buf[32] = "GAME";
+	ChangeExt(buf, sizeof buf, ".prm");
+	ChangeExt(buf, sizeof buf, ".prg");
+	EXPECT_STREQ(ChangeExt(buf, sizeof buf, ".chr"), "GAME.chr");
+}
+
+TEST(ChangeExt, RefusesWhatWouldNotFitAndLeavesTheNameAlone)
+{
+	char buf[9] = "GAMEBOY";
+	EXPECT_EQ(ChangeExt(buf, sizeof buf, ".hdr"), nullptr);
+	EXPECT_STREQ(buf, "GAMEBOY");
+	char fits[9] = "GAME.nes";
+	EXPECT_STREQ(ChangeExt(fits, sizeof fits, ".hdr"), "GAME.hdr");
+
+	char out[8];
+	EXPECT_EQ(DeriveName(out, sizeof out, "LONGNAME", ".hdr"), nullptr);
+	EXPECT_STREQ(DeriveName(out, sizeof out, "AB.nes", ".hdr"), "AB.hdr");
+}
+
+TEST(Table, RowsFromHeaders)
+{
+	ResetOptions();
+	struct Case {
+		const char *name;
+		int rom, vrom, flags;
+		const char *notes, *want;
+	} cases[] = {
+		{ "GAME.NES", 2, 1, 0x01, "",
+		  "| GAME.NES                     |   |V...|  32kB|   8kB|\n" },
+		{ "M1.NES", 1, 0, 0x10, "",
+		  "| M1.NES                       |  1|H...|  16kB|      |\n" },
+		{ "M15.NES", 255, 255, 0xf0, "",
+		  "| M15.NES                      | 15|H...|4080kB|2040kB|\n" },
+		{ "VBT.NES", 1, 1, 0x07, "",
+		  "| VBT.NES                      |   |VBT.|  16kB|   8kB|\n" },
+		{ "BIT3.NES", 1, 1, 0x08, "",
+		  "| BIT3.NES                     |   |H...|  16kB|   8kB|\n" },
+		{ "ZERO.NES", 0, 0, 0x00, "[Invalid ROM size][File is too long]",
+		  "| ZERO.NES                     |   |H...|   0kB|      |"
+		  " [Invalid ROM size][File is too long]\n" },
+		{ "a-name-of-exactly-28-chars.n", 1, 1, 0, "",
+		  "| a-name-of-exactly-28-chars.n |   |H...|  16kB|   8kB|\n" },
+		{ "a-name-of-twenty-nine-chars.n", 1, 1, 0, "",
+		  "| a-name-of-twenty-nine-chars.n |   |H...|  16kB|   8kB|\n" },
+	};
+	for (const Case &c : cases) {
+		RomHeader h = Header(c.rom, c.vrom, c.flags);
+		EXPECT_EQ(Capture([&](FILE *f) { PrintRow(f, c.name, &h, c.notes); }),
+		    c.want);
+	}
+}
+
+TEST(Table, ErrorRowsAndFixedLines)
+{
+	ResetOptions();
+	EXPECT_EQ(Capture([](FILE *f) { Error(f, "X.NES", "Couldn't open file"); }),
+	    "| X.NES                        | Couldn't open file   |\n");
+	EXPECT_EQ(Capture([](FILE *f) { Error(f, "", "Couldn't open file"); }),
+	    "|                              | Couldn't open file   |\n");
+	EXPECT_EQ(Capture([](FILE *f) { PrintHead(f); }),
+	    "+------------------------------+---+----+------+------+\n"
+	    "| File                         |Map|Type| ROM  | VROM |\n"
+	    "+------------------------------+---+----+------+------+\n");
+	EXPECT_EQ(Capture([](FILE *f) { PrintFoot(f); }),
+	    "+------------------------------+---+----+------+------+\n");
+}
+
+TEST(Table, ColoursOnlyErrorsAndNotes)
+{
+	ResetOptions();
+	UseANSI = 1;
+	RomHeader h = Header(0, 0, 0);
+	EXPECT_EQ(Capture([&](FILE *f) { PrintRow(f, "Z", &h, "[Invalid ROM size]"); }),
+	    "| Z                            |   |H...|   0kB|      |"
+	    "\x1b[35m [Invalid ROM size]\x1b[0m\n");
+	EXPECT_EQ(Capture([&](FILE *f) { PrintRow(f, "Z", &h, ""); }),
+	    "| Z                            |   |H...|   0kB|      |\n");
+	EXPECT_EQ(Capture([](FILE *f) { Error(f, "X", "Invalid header"); }),
+	    "| X                            |\x1b[31m Invalid header       \x1b[0m|\n");
+	EXPECT_EQ(Capture([](FILE *f) { PrintHead(f); PrintFoot(f); }).find('\x1b'),
+	    std::string::npos);
+	ResetOptions();
+}
+
+std::string
+PrmLine1(int flags)
+{
+	RomHeader h = Header(1, 1, flags);
+	unsigned char prm[PrmSize];
+	FormatPrm(&h, prm);
+	return std::string((const char *)prm, 32);
+}
+
+TEST(Pasofami, PrmLineByColumn)
+{
+	struct Case {
+		int flags;
+		const char *want;
+	} cases[] = {
+		{ 0x00, "H         SLR   S          X022A" },
+		{ 0x13, "V         SLR E SM         X022A" },
+		{ 0x20, "HTT C     SLR   SM         X022A" },
+		{ 0x43, "VNT N     SLR E SM         X022A" },
+		{ 0x30, "H         SLR   SM         X022A" },	// mapper 3: no codes
+		{ 0xf4, "H         SLR   SM         X022A" },	// mapper 15, trainer
+		{ 0x0e, "H         SLR E S          X022A" },	// bits 2, 3 ignored
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(PrmLine1(c.flags), c.want) << std::hex << c.flags;
+}
+
+TEST(Pasofami, PrmFileLayout)
+{
+	RomHeader h = Header(2, 1, 0x00);
+	unsigned char prm[PrmSize];
+	FormatPrm(&h, prm);
+	EXPECT_EQ(std::string((const char *)prm, PrmSize),
+	    "H         SLR   S          X022A\r\n"
+	    "1234567890123456789012345678901234\r\n"
+	    "\x1a");
+}
+
+TEST(Doubled, CountsEqualPositionsAndPercent)
+{
+	unsigned char a[16384], b[16384];
+	for (int i = 0; i < 16384; i++)
+		a[i] = b[i] = (unsigned char)(i * 7);
+	EXPECT_EQ(CountEqual(a, b, 16384), 16384);
+	for (int i = 0; i < 8192; i++)
+		b[i] ^= 1;
+	EXPECT_EQ(CountEqual(a, b, 16384), 8192);
+	EXPECT_EQ(CountEqual(a, b, 8192), 0);
+	EXPECT_EQ(CountEqual(a, b, 0), 0);
+
+	struct Case {
+		int count;
+		long percent;
+	} cases[] = { { 16384, 100 }, { 8192, 50 }, { 12000, 73 }, { 16383, 99 } };
+	for (const Case &c : cases)
+		EXPECT_EQ(DoubledPercent(c.count), c.percent) << c.count;
+}
+
+TEST(Options, LettersGroupsAndUnknowns)
+{
+	struct Case {
+		std::vector<const char *> args;
+		int a, c, d, h, p;
+		const char *err;
+	} cases[] = {
+		{ { "-ah" }, 1, 0, 0, 1, 0, "" },
+		{ { "-a", "-h" }, 1, 0, 0, 1, 0, "" },
+		{ { "-xa" }, 1, 0, 0, 0, 0, "cartlog: Unknown option -x\n" },
+		{ { "-A" }, 0, 0, 0, 0, 0, "cartlog: Unknown option -A\n" },
+		{ { "--c" }, 0, 1, 0, 0, 0, "cartlog: Unknown option --\n" },
+		{ { "-" }, 0, 0, 0, 0, 0, "" },
+		{ { "G.NES", "-c", "G.NES" }, 0, 1, 0, 0, 0, "" },
+		{ { "-cdhpa", "-cc" }, 1, 1, 1, 1, 1, "" },
+		{ { "-1p?" }, 0, 0, 0, 0, 1,
+		  "cartlog: Unknown option -1\ncartlog: Unknown option -?\n" },
+	};
+	for (const Case &c : cases) {
+		ResetOptions();
+		std::vector<char *> argv = { const_cast<char *>("cartlog") };
+		for (const char *a : c.args)
+			argv.push_back(const_cast<char *>(a));
+		std::string err = Capture([&](FILE *f) {
+			ParseOptions((int)argv.size(), argv.data(), f);
+		});
+		EXPECT_EQ(err, c.err) << c.args[0];
+		EXPECT_EQ(UseANSI, c.a);
+		EXPECT_EQ(CheckSize, c.c);
+		EXPECT_EQ(CheckDouble, c.d);
+		EXPECT_EQ(WriteHeader, c.h);
+		EXPECT_EQ(WritePRM, c.p);
+	}
+	ResetOptions();
+}
+
+TEST(Options, FileArguments)
+{
+	EXPECT_TRUE(IsFileArgument("GAME.NES"));
+	EXPECT_TRUE(IsFileArgument(""));
+	EXPECT_FALSE(IsFileArgument("-"));
+	EXPECT_FALSE(IsFileArgument("-GAME.NES"));
+}
+
+}  // namespace
