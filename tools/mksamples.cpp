@@ -1,0 +1,47 @@
+// Writes a handful of small sample images into a directory, for trying the
+// tool out: a plain one, a doubled one, one with a trainer, a short one,
+// a padded one and one with no ROM banks.
+#include <stdio.h>
+
+#include <string>
+
+#include "tests/image.h"
+
+int
+main(int argc, char *argv[])
+{
+	if (argc != 2) {
+		fprintf(stderr, "usage: %s directory\n", argv[0]);
+		return 2;
+	}
+	struct {
+		const char *name;
+		int rom, vrom, flags;
+		long delta;
+		int equal;
+	} samples[] = {
+		{ "plain.nes", 2, 1, 0x01, 0, -1 },
+		{ "doubled.nes", 2, 1, 0x10, 0, 15000 },
+		{ "trainer.nes", 1, 1, 0x46, 0, -1 },
+		{ "short.nes", 8, 0, 0x20, -4000, -1 },
+		{ "padded.nes", 1, 2, 0x30, 128, -1 },
+		{ "norom.nes", 0, 1, 0x00, 0, -1 },
+	};
+	for (const auto &s : samples) {
+		ImageSpec spec;
+		spec.Rom = s.rom;
+		spec.Vrom = s.vrom;
+		spec.Flags = s.flags;
+		spec.Delta = s.delta;
+		spec.Equal = s.equal;
+		std::string path = std::string(argv[1]) + "/" + s.name;
+		std::string img = MakeImage(spec);
+		FILE *f = fopen(path.c_str(), "wb");
+		if (f == NULL || fwrite(img.data(), 1, img.size(), f) != img.size() ||
+		    fclose(f) != 0) {
+			perror(path.c_str());
+			return 1;
+		}
+	}
+	return 0;
+}
