@@ -23,11 +23,11 @@
 #define O_NONBLOCK 0
 #endif
 
-static int
-IdOf(int fd, FileId *id)
-{
 #ifdef _WIN32
-	/* The C runtime's st_ino is always 0 here; ask the file system. */
+/* The C runtime's st_ino is always 0 here; ask the file system instead. */
+static int
+IdOf(int fd, const struct stat *, FileId *id)
+{
 	BY_HANDLE_FILE_INFORMATION info;
 	HANDLE h = (HANDLE)_get_osfhandle(fd);
 
@@ -37,16 +37,16 @@ IdOf(int fd, FileId *id)
 	id->Ino = ((unsigned long long)info.nFileIndexHigh << 32) |
 	    info.nFileIndexLow;
 	return 0;
-#else
-	struct stat st;
-
-	if (fstat(fd, &st) != 0)
-		return -1;
-	id->Dev = (unsigned long long)st.st_dev;
-	id->Ino = (unsigned long long)st.st_ino;
-	return 0;
-#endif
 }
+#else
+static int
+IdOf(int, const struct stat *st, FileId *id)
+{
+	id->Dev = (unsigned long long)st->st_dev;
+	id->Ino = (unsigned long long)st->st_ino;
+	return 0;
+}
+#endif
 
 int
 OpenInput(InFile *in, const char *name)
@@ -72,9 +72,9 @@ StatInput(InFile *in)
 	if (in->Statted)
 		return;
 	in->Statted = 1;
-	in->Known = IdOf(in->Fd, &in->Id) == 0;
 	if (fstat(in->Fd, &st) != 0)
 		return;
+	in->Known = IdOf(in->Fd, &st, &in->Id) == 0;
 	/*
 	 * Some regular files (those of /proc, for one) claim a length that
 	 * their data does not have; a size below what was already read
@@ -183,18 +183,20 @@ CreateDerived(OutFile *out, const char *name, InFile *in)
 		    O_CLOEXEC, 0666);
 		if (fd < 0)
 			return;
-		if (IdOf(fd, &id) != 0 ||
-		    (id.Dev == in->Id.Dev && id.Ino == in->Id.Ino) ||
-		    fstat(fd, &st) != 0) {
+		if (fstat(fd, &st) != 0 || IdOf(fd, &st, &id) != 0 ||
+		    (id.Dev == in->Id.Dev && id.Ino == in->Id.Ino)) {
 			close(fd);
 			return;
 		}
+		if (S_ISREG(st.st_mode)) {
+			if (ftruncate(fd, 0) != 0) {
+				close(fd);
+				return;
+			}
+		} else {
 #ifndef _WIN32
-		fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+			fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 #endif
-		if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-			close(fd);
-			return;
 		}
 	}
 	if (fd < 0)

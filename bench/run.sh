@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Measures cartlog against the plain tools doing the same I/O on a synthetic
+# collection, alternating the two commands over several rounds, and prints
+# the median of the per-round time ratios (cartlog / other tool).
+#
+#   bench/run.sh [BUILD_DIR] [COUNT] [ROUNDS]
+#
+# BUILD_DIR defaults to ./build (configured already), COUNT to 1000 images,
+# ROUNDS to 9.  Derived files from one round are removed before the next.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+count=${2:-1000}
+rounds=${3:-9}
+
+cmake --build "$build" --target cartlog mkcollection >/dev/null
+bin=$build/cartlog
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/col"
+"$build/mkcollection" "$work/col" "$count"
+cd "$work/col"
+files=(g*.nes)
+
+clean() {
+	rm -f -- g*.hdr g*.prm g*.prg g*.chr g*.cut small.* big.hdr big.prm big.prg big.chr
+	rm -rf -- "$work/copy"
+	mkdir "$work/copy"
+}
+
+# Wall time of one run of a command, in nanoseconds, output discarded.
+clock() {
+	local t0 t1
+	t0=$(date +%s%N)
+	"$@" >/dev/null
+	t1=$(date +%s%N)
+	echo $((t1 - t0))
+}
+
+median() {
+	sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# compare LABEL OTHER-LABEL TARGET -- CARTLOG-ARGS... -- OTHER-COMMAND...
+compare() {
+	local label=$1 other=$2 target=$3
+	shift 4
+	local ours=() theirs=()
+	while [ "$1" != "--" ]; do ours+=("$1"); shift; done
+	shift
+	theirs=("$@")
+	local r ratios=() a b
+	for ((r = 0; r < rounds; r++)); do
+		clean
+		if ((r % 2)); then
+			a=$(clock "$bin" "${ours[@]}")
+			clean
+			b=$(clock "${theirs[@]}")
+		else
+			b=$(clock "${theirs[@]}")
+			clean
+			a=$(clock "$bin" "${ours[@]}")
+		fi
+		ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')")
+	done
+	local m
+	m=$(printf '%s\n' "${ratios[@]}" | median)
+	if [ "$target" = "-" ]; then
+		printf '%-28s %-34s %8.2f\n' "$label" "$other" "$m"
+		return
+	fi
+	printf '%-28s %-34s %8.2f   <= %-5s %s\n' "$label" "$other" "$m" "$target" \
+	    "$(awk -v m="$m" -v t="$target" 'BEGIN { print (m <= t) ? "ok" : "OVER" }')"
+}
+
+echo "cartlog benchmark: $count images, $(du -sh . | cut -f1) in all, $rounds rounds"
+echo "machine: $(nproc) cores, $(uname -sr), $(df -T . | awk 'NR == 2 { print $2 }') file system; page cache warm"
+echo
+printf '%-28s %-34s %8s   %s\n' "cartlog" "compared with" "ratio" "target"
+clean
+cat -- "${files[@]}" >/dev/null	# warm the cache before the first round
+compare "(listing)" "head -q -c 16" 1.10 -- "${files[@]}" -- head -q -c 16 -- "${files[@]}"
+compare "-c" "cat > /dev/null" 0.50 -- -c "${files[@]}" -- cat -- "${files[@]}"
+compare "-d" "cat > /dev/null" 1.00 -- -d "${files[@]}" -- cat -- "${files[@]}"
+compare "-p" "cp into another directory" 1.25 -- -p "${files[@]}" -- cp -- "${files[@]}" "$work/copy/"
+compare "-cdhp" "cp into another directory" 1.40 -- -cdhp "${files[@]}" -- cp -- "${files[@]}" "$work/copy/"
+
+# The same I/O as cartlog does: cp for the bytes, plus touch for the other
+# files that cartlog must create (every .prm, .chr, .hdr and .cut).  File
+# creation dominates small images, so this is the floor for -p and -cdhp.
+extra_names() {
+	clean
+	"$bin" "$1" "${files[@]}" >/dev/null
+	extra=()
+	for f in $2; do [ -e "$f" ] && extra+=("$work/copy/$f"); done
+}
+cp_touch() {
+	cp -- "${files[@]}" "$work/copy/"
+	touch -- "${extra[@]}"
+}
+echo
+extra_names -p "g*.prm g*.chr"
+compare "-p" "cp + touch of ${#extra[@]} files" "-" -- -p "${files[@]}" -- cp_touch
+extra_names -cdhp "g*.prm g*.chr g*.hdr g*.cut"
+compare "-cdhp" "cp + touch of ${#extra[@]} files" "-" -- -cdhp "${files[@]}" -- cp_touch
+
+if [ -x /usr/bin/time ]; then
+	clean
+	small=$(/usr/bin/time -f %M "$bin" -cdhp small.nes 2>&1 >/dev/null)
+	big=$(/usr/bin/time -f %M "$bin" -cdhp big.nes 2>&1 >/dev/null)
+	echo
+	printf 'peak memory of -cdhp: %s kB on a 24 kB image (<= 8192: %s), %s kB on a 6 MB one (%+d kB, <= +512: %s)\n' \
+	    "$small" "$( ((small <= 8192)) && echo ok || echo OVER)" "$big" \
+	    $((big - small)) "$( ((big - small <= 512)) && echo ok || echo OVER)"
+else
+	echo "peak memory: /usr/bin/time is missing (Debian package 'time')"
+fi
