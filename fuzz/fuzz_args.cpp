@@ -1,0 +1,59 @@
+// The option pass and the listing on fuzzer-chosen arguments, run over a
+// few fixed images in a scratch directory.
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/listing.h"
+#include "cli/table.h"
+#include "common/options.h"
+#include "fuzz/checks.h"
+
+extern "C" int
+LLVMFuzzerInitialize(int *, char ***)
+{
+	EnterScratchDirectory();
+	WriteFixtures();
+	return 0;
+}
+
+extern "C" int
+LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	/* Arguments are separated by NUL bytes.  A '/' would let a name reach
+	 * outside the scratch directory, so it becomes '_'. */
+	std::vector<std::string> args = { "cartlog" };
+	std::string cur;
+	for (size_t i = 0; i < size && args.size() < 64; i++) {
+		if (data[i] == 0) {
+			args.push_back(cur);
+			cur.clear();
+		} else {
+			cur += data[i] == '/' ? '_' : (char)data[i];
+		}
+	}
+	args.push_back(cur);
+	std::vector<char *> argv;
+	for (auto &a : args)
+		argv.push_back(&a[0]);
+	argv.push_back(nullptr);
+	int argc = (int)args.size();
+
+	UseANSI = WriteHeader = CheckSize = WritePRM = CheckDouble = 0;
+	std::string err = Capture([&](FILE *f) { ParseOptions(argc, argv.data(), f); });
+	std::string out = Capture([&](FILE *f) {
+		PrintHead(f);
+		for (int i = 1; i < argc; i++)
+			if (IsFileArgument(argv[i]))
+				ListFile(f, argv[i]);
+		PrintFoot(f);
+	});
+
+	CheckOptionMessages(err, args);
+	CheckTable(out, args);
+	RestoreFixtures();
+	return 0;
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs each fuzz target for a while on a seed corpus that the project makes.
+#
+#   fuzz/run.sh [BUILD_DIR] [SECONDS_PER_TARGET]
+#
+# BUILD_DIR must be configured with clang and -DCARTLOG_FUZZ=ON (default
+# ./build-fuzz, configured here when missing).  Crashes are left in
+# BUILD_DIR/fuzz/crashes.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(mkdir -p "${1:-$root/build-fuzz}" && cd "${1:-$root/build-fuzz}" && pwd)
+seconds=${2:-30}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+	cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
+	    -DCARTLOG_FUZZ=ON -DCARTLOG_TESTS=OFF -DCARTLOG_WERROR=ON >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target fuzz_image fuzz_args mksamples >/dev/null
+
+corpus=$build/fuzz/corpus
+crashes=$build/fuzz/crashes
+mkdir -p "$corpus/image" "$corpus/args" "$crashes"
+"$build/mksamples" "$corpus/image"
+printf 'NES\032' >"$corpus/image/magic-only"
+printf 'NES\032\002\001\000\000\000\000\000\000\000\000\000\000' >"$corpus/image/header-only"
+printf -- '-cdhp\0a.nes\0b.nes\0c.nes\0d' >"$corpus/args/all"
+printf -- 'a.nes\0-xa\0\0-\0c.nes\0a.nes' >"$corpus/args/mixed"
+printf -- '-p\0a.nes\0a.prg\0-h\0a.hdr' >"$corpus/args/derived"
+
+for target in fuzz_image fuzz_args; do
+	dir=$corpus/${target#fuzz_}
+	echo "$target: ${seconds}s on $(ls "$dir" | wc -l) seeds"
+	(cd "$crashes" && "$build/fuzz/$target" -max_total_time="$seconds" \
+	    -max_len=200000 -print_final_stats=1 "$dir" 2>&1 | tail -n 12)
+done
