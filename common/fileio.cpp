@@ -9,7 +9,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
-#else
+#endif
+#ifndef _MSC_VER
 #include <unistd.h>
 #endif
 

@@ -113,8 +113,10 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	fflush(stdout);
 	fflush(stderr);
 	int saved_out = _dup(1), saved_err = _dup(2);
-	int fo = _open(outp.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
-	int fe = _open(errp.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
+	/* The C runtime hands each descriptor's mode to the child: text
+	 * mode here, as from a console or a shell's redirection. */
+	int fo = _open(outp.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, 0666);
+	int fe = _open(errp.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, 0666);
 	_dup2(fo, 1);
 	_dup2(fe, 2);
 	_close(fo);
@@ -122,7 +124,10 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	char cwd[MAX_PATH];
 	_getcwd(cwd, sizeof cwd);
 	_chdir(dir.c_str());
-	intptr_t st = _spawnv(_P_WAIT, CARTLOG_BIN, argv.data());
+	/* A Unix path from the build lies on wine's Z: drive, whatever the
+	 * current drive is after the chdir. */
+	std::string bin = CARTLOG_BIN[0] == '/' ? std::string("Z:") + CARTLOG_BIN : CARTLOG_BIN;
+	intptr_t st = _spawnv(_P_WAIT, bin.c_str(), argv.data());
 	_chdir(cwd);
 	_dup2(saved_out, 1);
 	_dup2(saved_err, 2);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <direct.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -59,7 +61,7 @@ Populate(const TempDir &d)
 	WriteFile(d / "MAP1.NES", MakeImage(m));
 	WriteFile(d / "TINY.NES", std::string("NES\x1a\x01\x01", 6));
 	WriteFile(d / "LOWER.NES", "nes\x1a" + MakeImage(ImageSpec()).substr(4));
-	WriteFile(d / "NUL.NES", std::string("NES\0", 4) + MakeImage(ImageSpec()).substr(4));
+	WriteFile(d / "MAGIC0.NES", std::string("NES\0", 4) + MakeImage(ImageSpec()).substr(4));
 	WriteFile(d / "HDR16.NES", MakeImage(ImageSpec()).substr(0, 16));
 	WriteFile(d / "-DASH.NES", MakeImage(ImageSpec()));
 }
@@ -75,9 +77,9 @@ TEST(Listing, Regress)
 		{ { "GAME.NES", "X.NES", "GAME.NES" }, 0, Table(game + missing + game), "" },
 		{ { "TINY.NES" }, 0,
 		  Table("| TINY.NES                     | Couldn't read header |\n"), "" },
-		{ { "LOWER.NES", "NUL.NES" }, 0,
+		{ { "LOWER.NES", "MAGIC0.NES" }, 0,
 		  Table("| LOWER.NES                    | Invalid header       |\n"
-			"| NUL.NES                      | Invalid header       |\n"), "" },
+			"| MAGIC0.NES                   | Invalid header       |\n"), "" },
 		{ { "HDR16.NES" }, 0, Table(Row("HDR16.NES", "   |H...|  16kB|   8kB|")), "" },
 		{ { "ZERO.NES" }, 0,
 		  Table(Row("ZERO.NES", "   |H...|   0kB|      |", "[Invalid ROM size]")), "" },
@@ -157,6 +159,13 @@ TEST(HeaderCopy, LandsBesideTheImageWhateverTheDirectoryIsCalled)
 	RunResult r = RunCartlog(d.Path(), { "-h", "roms.d/GAME" });
 	EXPECT_TRUE(SameBytes(ReadFile(d / "roms.d/GAME.hdr"), HeaderOf(img)));
 	EXPECT_FALSE(Exists(d / "roms.hdr"));
+#ifdef _WIN32
+	/* Here a backslash separates directories too. */
+	WriteFile(d / "roms.d/OTHER", img);
+	r = RunCartlog(d.Path(), { "-h", "roms.d\\OTHER" });
+	EXPECT_TRUE(SameBytes(ReadFile(d / "roms.d/OTHER.hdr"), HeaderOf(img)));
+	EXPECT_FALSE(Exists(d / "roms.hdr"));
+#endif
 }
 
 TEST(HeaderCopy, FailureIsANoteAndTheRowStays)
@@ -174,26 +183,30 @@ TEST(HeaderCopy, FailureIsANoteAndTheRowStays)
 	    "[Failed writing header]"))));
 }
 
-#ifndef _WIN32
-TEST(HeaderCopy, NeverWritesOverTheInput)
+TEST(HeaderCopy, NeverWritesOverTheInputUnderItsOwnName)
 {
 	TempDir d;
 	std::string img = MakeImage(ImageSpec());
 	WriteFile(d / "G.hdr", img);
+	const std::string note = "[Failed writing header]";
+	const std::string cols = "   |H...|  16kB|   8kB|";
+	RunResult r = RunCartlog(d.Path(), { "-h", "G.hdr", "./G.hdr" });
+	EXPECT_EQ(r.Out, Lines(Table(Row("G.hdr", cols, note) + Row("./G.hdr", cols, note))));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), img));
+}
+
+#ifndef _WIN32
+TEST(HeaderCopy, NeverWritesOverTheInputThroughALink)
+{
+	TempDir d;
+	std::string img = MakeImage(ImageSpec());
 	WriteFile(d / "real.nes", img);
 	ASSERT_EQ(link((d / "real.nes").c_str(), (d / "H.hdr").c_str()), 0);
 	WriteFile(d / "other.nes", img);
 	ASSERT_EQ(symlink("other.nes", (d / "S.hdr").c_str()), 0);
-
 	const std::string note = "[Failed writing header]";
 	const std::string cols = "   |H...|  16kB|   8kB|";
-	/* The input itself, under its own name and another spelling. */
-	RunResult r = RunCartlog(d.Path(), { "-h", "G.hdr", "./G.hdr" });
-	EXPECT_EQ(r.Out, Lines(Table(Row("G.hdr", cols, note) + Row("./G.hdr", cols, note))));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), img));
-
-	/* A hard link and a symbolic link that lead back to the input. */
-	r = RunCartlog(d.Path(), { "-h", "H.hdr", "S.hdr" });
+	RunResult r = RunCartlog(d.Path(), { "-h", "H.hdr", "S.hdr" });
 	EXPECT_EQ(r.Out, Lines(Table(Row("H.hdr", cols, note) + Row("S.hdr", cols, note))));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "real.nes"), img));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "other.nes"), img));

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Cross-builds cartlog.exe and the test suite with mingw-w64 and runs the
+# suite under wine, in a wine prefix of its own inside the build directory.
+#   tools/windows-tests.sh [BUILD_DIR]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build-win}
+
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+    -DCARTLOG_WERROR=ON
+cmake --build "$build" -j"$(nproc)"
+
+mkdir -p "$build/wineprefix"
+WINEPREFIX=$(cd "$build/wineprefix" && pwd)
+WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml="	# no Mono or Gecko installers
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+wineboot --init >/dev/null 2>&1 || true
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+wineserver -k 2>/dev/null || true
