@@ -4,8 +4,6 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 
 static const char kBorder[] =
     "+------------------------------+---+----+------+------+\n";
@@ -22,24 +20,6 @@ EnterScratchDirectory()
 	buf.push_back('\0');
 	if (mkdtemp(buf.data()) == nullptr || chdir(buf.data()) != 0)
 		abort();
-}
-
-void
-WriteWhole(const std::string &path, const std::string &bytes)
-{
-	std::ofstream f(path, std::ios::binary | std::ios::trunc);
-	f.write(bytes.data(), (std::streamsize)bytes.size());
-}
-
-std::string
-ReadWhole(const std::string &path)
-{
-	std::ifstream f(path, std::ios::binary);
-	if (!f)
-		return "<missing>";
-	std::ostringstream s;
-	s << f.rdbuf();
-	return s.str();
 }
 
 void
@@ -165,9 +145,9 @@ void
 CheckDerived(const std::string &stem, const std::string &image, const std::string &)
 {
 	Layout l = LayoutOf(image);
-	std::string hdr = ReadWhole(stem + ".hdr"), prm = ReadWhole(stem + ".prm");
-	std::string prg = ReadWhole(stem + ".prg"), chr = ReadWhole(stem + ".chr");
-	std::string cut = ReadWhole(stem + ".cut");
+	std::string hdr = ReadFile(stem + ".hdr"), prm = ReadFile(stem + ".prm");
+	std::string prg = ReadFile(stem + ".prg"), chr = ReadFile(stem + ".chr");
+	std::string cut = ReadFile(stem + ".cut");
 	if (!l.valid) {
 		for (const std::string *f : { &hdr, &prm, &prg, &chr, &cut })
 			Require(*f == "<missing>", "derived file for an invalid image");
@@ -230,7 +210,7 @@ void
 WriteFixtures()
 {
 	for (int i = 0; i < 4; i++)
-		WriteWhole(kFixtures[i], Fixture(i));
+		WriteFile(kFixtures[i], Fixture(i));
 }
 
 void

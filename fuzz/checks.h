@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/files.h"
+
 // Moves into a fresh directory of its own, so that derived files land there.
 void EnterScratchDirectory();
-
-void WriteWhole(const std::string &path, const std::string &bytes);
-
-// The file's bytes, or "<missing>".
-std::string ReadWhole(const std::string &path);
 
 // Stops the fuzzer with msg when cond does not hold.
 void Require(bool cond, const char *msg);

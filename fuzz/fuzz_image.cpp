@@ -25,13 +25,13 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const std::string image((const char *)data, size);
 	for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
 		unlink((std::string("img") + ext).c_str());
-	WriteWhole("img.nes", image);
+	WriteFile("img.nes", image);
 
 	UseANSI = size > 7 && (data[7] & 1);
 	CheckSize = CheckDouble = WriteHeader = WritePRM = 1;
 	std::string out = Capture([](FILE *f) { ListFile(f, "img.nes"); });
 
-	Require(ReadWhole("img.nes") == image, "the input changed");
+	Require(ReadFile("img.nes") == image, "the input changed");
 	CheckRow(out, "img.nes", image);
 	CheckDerived("img", image, out);
 	return 0;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/files.h"
+
 // A fresh directory, removed with everything in it at the end of the scope.
 class TempDir {
 public:
@@ -33,11 +35,6 @@ struct RunResult {
 // Runs cartlog with args (argv[0] is "cartlog") in directory dir.
 RunResult RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt = RunOptions());
-
-// The file's bytes, or "<missing>" when it does not exist.
-std::string ReadFile(const std::string &path);
-void WriteFile(const std::string &path, const std::string &bytes);
-bool Exists(const std::string &path);
 
 // Compares file contents, reporting lengths and the first difference
 // rather than pages of bytes.

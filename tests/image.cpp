@@ -4,41 +4,41 @@ static const long BankSize = 16384;
 static const long VbankSize = 8192;
 
 static long
-TrainerOf(const ImageSpec &spec)
+TrainerOf(const ImageDesc &desc)
 {
-	return spec.Flags & 4 ? 512 : 0;
+	return desc.Flags & 4 ? 512 : 0;
 }
 
 std::string
-MakeImage(const ImageSpec &spec)
+MakeImage(const ImageDesc &desc)
 {
-	std::string img = spec.Magic.substr(0, 4);
+	std::string img = desc.Magic.substr(0, 4);
 	img.resize(4, '\0');
-	img += (char)spec.Rom;
-	img += (char)spec.Vrom;
-	img += (char)spec.Flags;
+	img += (char)desc.Rom;
+	img += (char)desc.Vrom;
+	img += (char)desc.Flags;
 	for (int i = 0; i < 9; i++)
 		img += (char)(0xa0 + i);	// bytes 7 to 15 must travel unchanged
-	img.append(TrainerOf(spec), '\x77');
+	img.append(TrainerOf(desc), '\x77');
 
-	uint32_t x = spec.Seed * 2654435761u + 12345;
-	long sections = spec.Rom * BankSize + spec.Vrom * VbankSize;
+	uint32_t x = desc.Seed * 2654435761u + 12345;
+	long sections = desc.Rom * BankSize + desc.Vrom * VbankSize;
 	size_t start = img.size();
 	for (long i = 0; i < sections; i++) {
 		x = x * 1103515245u + 12345;
 		img += (char)(x >> 16);
 	}
-	if (spec.Equal >= 0 && spec.Rom == 2) {
+	if (desc.Equal >= 0 && desc.Rom == 2) {
 		/* Bank two is bank one with the first 16384 - Equal bytes changed. */
 		for (long i = 0; i < BankSize; i++) {
 			char c = img[start + i];
-			img[start + BankSize + i] = i < BankSize - spec.Equal ?
+			img[start + BankSize + i] = i < BankSize - desc.Equal ?
 			    (char)(c ^ 0x5a) : c;
 		}
 	}
-	if (spec.Delta < 0)
-		img.resize(img.size() + spec.Delta);
-	for (long i = 0; i < spec.Delta; i++)
+	if (desc.Delta < 0)
+		img.resize(img.size() + desc.Delta);
+	for (long i = 0; i < desc.Delta; i++)
 		img += (char)(0xe0 + i % 16);
 	return img;
 }
@@ -57,14 +57,14 @@ Part(const std::string &image, size_t pos, size_t n)
 }
 
 std::string
-RomOf(const ImageSpec &spec, const std::string &image)
+RomOf(const ImageDesc &desc, const std::string &image)
 {
-	return Part(image, 16 + TrainerOf(spec), spec.Rom * BankSize);
+	return Part(image, 16 + TrainerOf(desc), desc.Rom * BankSize);
 }
 
 std::string
-VromOf(const ImageSpec &spec, const std::string &image)
+VromOf(const ImageDesc &desc, const std::string &image)
 {
-	return Part(image, 16 + TrainerOf(spec) + spec.Rom * BankSize,
-	    spec.Vrom * VbankSize);
+	return Part(image, 16 + TrainerOf(desc) + desc.Rom * BankSize,
+	    desc.Vrom * VbankSize);
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-struct ImageSpec {
+struct ImageDesc {
 	int Rom = 1;			// ROM banks in the header
 	int Vrom = 1;			// VROM banks in the header
 	int Flags = 0;			// header byte 6; bit 2 adds a trainer
@@ -15,12 +15,12 @@ struct ImageSpec {
 	uint32_t Seed = 1;		// varies the section bytes
 };
 
-// The bytes of the image that spec describes.  The trainer holds 0x77,
+// The bytes of the image that desc describes.  The trainer holds 0x77,
 // the sections pseudo-random bytes; with Equal set, the second ROM bank
 // agrees with the first at exactly Equal positions.
-std::string MakeImage(const ImageSpec &spec);
+std::string MakeImage(const ImageDesc &desc);
 
 // Sections of an image laid out by MakeImage, before Delta is applied.
 std::string HeaderOf(const std::string &image);
-std::string RomOf(const ImageSpec &spec, const std::string &image);
-std::string VromOf(const ImageSpec &spec, const std::string &image);
+std::string RomOf(const ImageDesc &desc, const std::string &image);
+std::string VromOf(const ImageDesc &desc, const std::string &image);

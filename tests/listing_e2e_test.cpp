@@ -48,22 +48,22 @@ struct Case {
 void
 Populate(const TempDir &d)
 {
-	ImageSpec game;
+	ImageDesc game;
 	game.Rom = 2;
 	game.Flags = 0x01;
 	WriteFile(d / "GAME.NES", MakeImage(game));
-	ImageSpec zero;
+	ImageDesc zero;
 	zero.Rom = 0;
 	zero.Vrom = 0;
 	WriteFile(d / "ZERO.NES", MakeImage(zero));
-	ImageSpec m;
+	ImageDesc m;
 	m.Flags = 0x17;
 	WriteFile(d / "MAP1.NES", MakeImage(m));
 	WriteFile(d / "TINY.NES", std::string("NES\x1a\x01\x01", 6));
-	WriteFile(d / "LOWER.NES", "nes\x1a" + MakeImage(ImageSpec()).substr(4));
-	WriteFile(d / "MAGIC0.NES", std::string("NES\0", 4) + MakeImage(ImageSpec()).substr(4));
-	WriteFile(d / "HDR16.NES", MakeImage(ImageSpec()).substr(0, 16));
-	WriteFile(d / "-DASH.NES", MakeImage(ImageSpec()));
+	WriteFile(d / "LOWER.NES", "nes\x1a" + MakeImage(ImageDesc()).substr(4));
+	WriteFile(d / "MAGIC0.NES", std::string("NES\0", 4) + MakeImage(ImageDesc()).substr(4));
+	WriteFile(d / "HDR16.NES", MakeImage(ImageDesc()).substr(0, 16));
+	WriteFile(d / "-DASH.NES", MakeImage(ImageDesc()));
 }
 
 TEST(Listing, Regress)
@@ -118,7 +118,7 @@ TEST(Listing, LongNameWidensItsRowOnly)
 {
 	TempDir d;
 	std::string name = "A-Name-Longer-Than-The-Column.nes";
-	WriteFile(d / name, MakeImage(ImageSpec()));
+	WriteFile(d / name, MakeImage(ImageDesc()));
 	RunResult r = RunCartlog(d.Path(), { name, "nothere-but-also-rather-long.nes" });
 	EXPECT_EQ(r.Out, Lines(Table(
 	    "| A-Name-Longer-Than-The-Column.nes |   |H...|  16kB|   8kB|\n"
@@ -128,10 +128,10 @@ TEST(Listing, LongNameWidensItsRowOnly)
 TEST(HeaderCopy, WritesTheSixteenBytesAsRead)
 {
 	TempDir d;
-	ImageSpec s;
+	ImageDesc s;
 	s.Flags = 0x4b;		// bit 3 and bytes 7..15 must survive
 	std::string img = MakeImage(s);
-	ImageSpec z;
+	ImageDesc z;
 	z.Rom = 0;
 	std::string zero = MakeImage(z);
 	WriteFile(d / "G.nes", img);
@@ -149,7 +149,7 @@ TEST(HeaderCopy, WritesTheSixteenBytesAsRead)
 TEST(HeaderCopy, LandsBesideTheImageWhateverTheDirectoryIsCalled)
 {
 	TempDir d;
-	std::string img = MakeImage(ImageSpec());
+	std::string img = MakeImage(ImageDesc());
 #ifdef _WIN32
 	_mkdir((d / "roms.d").c_str());
 #else
@@ -171,7 +171,7 @@ TEST(HeaderCopy, LandsBesideTheImageWhateverTheDirectoryIsCalled)
 TEST(HeaderCopy, FailureIsANoteAndTheRowStays)
 {
 	TempDir d;
-	WriteFile(d / "G.nes", MakeImage(ImageSpec()));
+	WriteFile(d / "G.nes", MakeImage(ImageDesc()));
 #ifdef _WIN32
 	_mkdir((d / "G.hdr").c_str());
 #else
@@ -186,7 +186,7 @@ TEST(HeaderCopy, FailureIsANoteAndTheRowStays)
 TEST(HeaderCopy, NeverWritesOverTheInputUnderItsOwnName)
 {
 	TempDir d;
-	std::string img = MakeImage(ImageSpec());
+	std::string img = MakeImage(ImageDesc());
 	WriteFile(d / "G.hdr", img);
 	const std::string note = "[Failed writing header]";
 	const std::string cols = "   |H...|  16kB|   8kB|";
@@ -199,7 +199,7 @@ TEST(HeaderCopy, NeverWritesOverTheInputUnderItsOwnName)
 TEST(HeaderCopy, NeverWritesOverTheInputThroughALink)
 {
 	TempDir d;
-	std::string img = MakeImage(ImageSpec());
+	std::string img = MakeImage(ImageDesc());
 	WriteFile(d / "real.nes", img);
 	ASSERT_EQ(link((d / "real.nes").c_str(), (d / "H.hdr").c_str()), 0);
 	WriteFile(d / "other.nes", img);
@@ -215,7 +215,7 @@ TEST(HeaderCopy, NeverWritesOverTheInputThroughALink)
 TEST(Output, FullStandardOutputIsAnError)
 {
 	TempDir d;
-	WriteFile(d / "G.nes", MakeImage(ImageSpec()));
+	WriteFile(d / "G.nes", MakeImage(ImageDesc()));
 	RunOptions full;
 	full.StdoutFull = true;
 	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, full);
@@ -234,7 +234,7 @@ TEST(Names, PathsOfAnyLengthAreNeitherCutNorOverrun)
 		rel += std::string(200, (char)('a' + i)) + "/";
 		ASSERT_EQ(mkdir((d / rel).c_str(), 0777), 0);
 	}
-	std::string img = MakeImage(ImageSpec());
+	std::string img = MakeImage(ImageDesc());
 	std::string name = rel + "G";
 	WriteFile(d / name, img);
 	std::string toolong = std::string(5000, 'x') + ".nes";

@@ -21,10 +21,10 @@ Header(int rom, int vrom, int flags)
 	return h;
 }
 
-ImageSpec
-Spec1(int flags)
+ImageDesc
+Desc1(int flags)
 {
-	ImageSpec s;
+	ImageDesc s;
 	s.Rom = 1;
 	s.Vrom = 0;
 	s.Flags = flags;
@@ -54,7 +54,7 @@ TEST(Robustness, EveryFlagValue)
 	std::string rows;
 	for (int f = 0; f < 256; f++) {
 		std::string name = "F" + std::to_string(f) + ".NES";
-		std::string img = MakeImage(Spec1(f));
+		std::string img = MakeImage(Desc1(f));
 		WriteFile(d / name, img);
 		args.push_back(name);
 		rows += Row(name, Columns(1, 0, f));
@@ -91,7 +91,7 @@ TEST(Robustness, EveryBankCount)
 TEST(Robustness, OddNames)
 {
 	TempDir d;
-	std::string img = MakeImage(ImageSpec());
+	std::string img = MakeImage(ImageDesc());
 	const std::vector<std::string> names = {
 		"with space.nes", "ünïcödé.nes", "bad\xff\xfe" "bytes.nes", "-dash.nes",
 		"many.dots.in.name.nes", "noext",
@@ -122,7 +122,7 @@ TEST(Robustness, OddNames)
 TEST(Robustness, NamedTwiceGivesTheSameRowAndFiles)
 {
 	TempDir d;
-	ImageSpec s;
+	ImageDesc s;
 	s.Rom = 2;
 	s.Equal = 16000;
 	std::string img = MakeImage(s);

@@ -21,10 +21,10 @@
 
 namespace {
 
-ImageSpec
-Spec(int rom, int vrom, int flags, long delta = 0, int equal = -1)
+ImageDesc
+Desc(int rom, int vrom, int flags, long delta = 0, int equal = -1)
 {
-	ImageSpec s;
+	ImageDesc s;
 	s.Rom = rom;
 	s.Vrom = vrom;
 	s.Flags = flags;
@@ -36,7 +36,7 @@ Spec(int rom, int vrom, int flags, long delta = 0, int equal = -1)
 // A named image and the row it should get.
 struct Case {
 	std::string name;
-	ImageSpec spec;
+	ImageDesc desc;
 	std::string columns, notes;
 };
 
@@ -62,7 +62,7 @@ void
 Write(const TempDir &d, const std::vector<Case> &cases)
 {
 	for (const Case &c : cases)
-		WriteFile(d / c.name, MakeImage(c.spec));
+		WriteFile(d / c.name, MakeImage(c.desc));
 }
 
 const char kShort[] = "[File is too short]";
@@ -72,25 +72,25 @@ const std::vector<Case> &
 SizeCases()
 {
 	static const std::vector<Case> cases = {
-		{ "EXACT.NES", Spec(1, 1, 0), "   |H...|  16kB|   8kB|", "" },
-		{ "LONG.NES", Spec(1, 1, 0, 1), "   |H...|  16kB|   8kB|", kLong },
-		{ "SHORT.NES", Spec(1, 1, 0, -1), "   |H...|  16kB|   8kB|", kShort },
-		{ "FARLONG.NES", Spec(1, 0, 0, 100000), "   |H...|  16kB|      |", kLong },
-		{ "TRAINER.NES", Spec(1, 1, 4), "   |H.T.|  16kB|   8kB|", "" },
-		{ "NOTRAIN.NES", Spec(1, 1, 4, -512), "   |H.T.|  16kB|   8kB|", kShort },
-		{ "HALFTRN.NES", Spec(0, 0, 4, -412), "   |H.T.|   0kB|      |",
+		{ "EXACT.NES", Desc(1, 1, 0), "   |H...|  16kB|   8kB|", "" },
+		{ "LONG.NES", Desc(1, 1, 0, 1), "   |H...|  16kB|   8kB|", kLong },
+		{ "SHORT.NES", Desc(1, 1, 0, -1), "   |H...|  16kB|   8kB|", kShort },
+		{ "FARLONG.NES", Desc(1, 0, 0, 100000), "   |H...|  16kB|      |", kLong },
+		{ "TRAINER.NES", Desc(1, 1, 4), "   |H.T.|  16kB|   8kB|", "" },
+		{ "NOTRAIN.NES", Desc(1, 1, 4, -512), "   |H.T.|  16kB|   8kB|", kShort },
+		{ "HALFTRN.NES", Desc(0, 0, 4, -412), "   |H.T.|   0kB|      |",
 		  "[Invalid ROM size][File is too short]" },
-		{ "ROM2.NES", Spec(2, 1, 0), "   |H...|  32kB|   8kB|", "" },
-		{ "ROM4.NES", Spec(4, 2, 0x21), "  2|V...|  64kB|  16kB|", "" },
-		{ "ROM4SH.NES", Spec(4, 2, 0, -16385), "   |H...|  64kB|  16kB|", kShort },
-		{ "MAX.NES", Spec(255, 255, 0xf3), " 15|VB..|4080kB|2040kB|", "" },
-		{ "MAXLONG.NES", Spec(255, 255, 0, 1), "   |H...|4080kB|2040kB|", kLong },
-		{ "ROM0.NES", Spec(0, 1, 0), "   |H...|   0kB|   8kB|", "[Invalid ROM size]" },
-		{ "EMPTY.NES", Spec(0, 0, 0), "   |H...|   0kB|      |", "[Invalid ROM size]" },
-		{ "EMPTY1.NES", Spec(0, 0, 0, 1), "   |H...|   0kB|      |",
+		{ "ROM2.NES", Desc(2, 1, 0), "   |H...|  32kB|   8kB|", "" },
+		{ "ROM4.NES", Desc(4, 2, 0x21), "  2|V...|  64kB|  16kB|", "" },
+		{ "ROM4SH.NES", Desc(4, 2, 0, -16385), "   |H...|  64kB|  16kB|", kShort },
+		{ "MAX.NES", Desc(255, 255, 0xf3), " 15|VB..|4080kB|2040kB|", "" },
+		{ "MAXLONG.NES", Desc(255, 255, 0, 1), "   |H...|4080kB|2040kB|", kLong },
+		{ "ROM0.NES", Desc(0, 1, 0), "   |H...|   0kB|   8kB|", "[Invalid ROM size]" },
+		{ "EMPTY.NES", Desc(0, 0, 0), "   |H...|   0kB|      |", "[Invalid ROM size]" },
+		{ "EMPTY1.NES", Desc(0, 0, 0, 1), "   |H...|   0kB|      |",
 		  "[Invalid ROM size][File is too long]" },
-		{ "HDRONLY.NES", Spec(2, 0, 0, -32768), "   |H...|  32kB|      |", kShort },
-		{ "INVROM.NES", Spec(2, 1, 0, -8192 - 100), "   |H...|  32kB|   8kB|", kShort },
+		{ "HDRONLY.NES", Desc(2, 0, 0, -32768), "   |H...|  32kB|      |", kShort },
+		{ "INVROM.NES", Desc(2, 1, 0, -8192 - 100), "   |H...|  32kB|   8kB|", kShort },
 	};
 	return cases;
 }
@@ -108,8 +108,8 @@ TEST(Scan, LengthVerdicts)
 TEST(Scan, AnyScanningOptionReportsTheLength)
 {
 	const std::vector<Case> cases = {
-		{ "LONG.NES", Spec(1, 1, 0, 1), "   |H...|  16kB|   8kB|", kLong },
-		{ "SHORT.NES", Spec(1, 1, 0, -1), "   |H...|  16kB|   8kB|", kShort },
+		{ "LONG.NES", Desc(1, 1, 0, 1), "   |H...|  16kB|   8kB|", kLong },
+		{ "SHORT.NES", Desc(1, 1, 0, -1), "   |H...|  16kB|   8kB|", kShort },
 	};
 	for (const char *opt : { "-d", "-p", "-cdp" }) {
 		TempDir d;
@@ -128,11 +128,11 @@ TEST(Scan, AnyScanningOptionReportsTheLength)
 // What a cut image must hold: the header with one ROM bank, the second
 // bank and the VROM section, as far as the data went.
 std::string
-CutOf(const ImageSpec &spec, const std::string &img)
+CutOf(const ImageDesc &desc, const std::string &img)
 {
 	std::string hdr = HeaderOf(img);
 	hdr[4] = 1;
-	std::string body = RomOf(spec, img).substr(16384) + VromOf(spec, img);
+	std::string body = RomOf(desc, img).substr(16384) + VromOf(desc, img);
 	return hdr + body;
 }
 
@@ -140,24 +140,24 @@ const std::vector<Case> &
 DoubledCases()
 {
 	static const std::vector<Case> cases = {
-		{ "D100.NES", Spec(2, 1, 0x01, 0, 16384), "   |V...|  32kB|   8kB|",
+		{ "D100.NES", Desc(2, 1, 0x01, 0, 16384), "   |V...|  32kB|   8kB|",
 		  "[100 percent doubled]" },
-		{ "D50.NES", Spec(2, 1, 0x10, 0, 8192), "  1|H...|  32kB|   8kB|",
+		{ "D50.NES", Desc(2, 1, 0x10, 0, 8192), "  1|H...|  32kB|   8kB|",
 		  "[50 percent doubled]" },
-		{ "D73.NES", Spec(2, 0, 0, 0, 12000), "   |H...|  32kB|      |",
+		{ "D73.NES", Desc(2, 0, 0, 0, 12000), "   |H...|  32kB|      |",
 		  "[73 percent doubled]" },
-		{ "D49.NES", Spec(2, 1, 0, 0, 8191), "   |H...|  32kB|   8kB|", "" },
-		{ "DTRAIN.NES", Spec(2, 1, 4, 0, 16384), "   |H.T.|  32kB|   8kB|",
+		{ "D49.NES", Desc(2, 1, 0, 0, 8191), "   |H...|  32kB|   8kB|", "" },
+		{ "DTRAIN.NES", Desc(2, 1, 4, 0, 16384), "   |H.T.|  32kB|   8kB|",
 		  "[100 percent doubled]" },
-		{ "DLONG.NES", Spec(2, 1, 0, 3, 16384), "   |H...|  32kB|   8kB|",
+		{ "DLONG.NES", Desc(2, 1, 0, 3, 16384), "   |H...|  32kB|   8kB|",
 		  "[File is too long][100 percent doubled]" },
-		{ "DSHORTV.NES", Spec(2, 1, 0, -100, 16384), "   |H...|  32kB|   8kB|",
+		{ "DSHORTV.NES", Desc(2, 1, 0, -100, 16384), "   |H...|  32kB|   8kB|",
 		  kShort },
-		{ "DSHORT2.NES", Spec(2, 1, 0, -8192 - 6384, 16384),
+		{ "DSHORT2.NES", Desc(2, 1, 0, -8192 - 6384, 16384),
 		  "   |H...|  32kB|   8kB|", kShort },
-		{ "DSHORT1.NES", Spec(2, 1, 0, -8192 - 16384, 16384),
+		{ "DSHORT1.NES", Desc(2, 1, 0, -8192 - 16384, 16384),
 		  "   |H...|  32kB|   8kB|", kShort },
-		{ "DFEW.NES", Spec(2, 1, 0, -8192 - 16384 + 100, 16384),
+		{ "DFEW.NES", Desc(2, 1, 0, -8192 - 16384 + 100, 16384),
 		  "   |H...|  32kB|   8kB|", kShort },
 	};
 	return cases;
@@ -175,9 +175,9 @@ TEST(Doubled, PercentNotesAndCutImages)
 		for (const Case &c : DoubledCases()) {
 			if (c.name != std::string(name) + ".NES")
 				continue;
-			std::string img = MakeImage(c.spec);
+			std::string img = MakeImage(c.desc);
 			EXPECT_TRUE(SameBytes(ReadFile(d / (std::string(name) + ".cut")),
-			    CutOf(c.spec, img))) << name;
+			    CutOf(c.desc, img))) << name;
 		}
 	}
 	EXPECT_EQ(ReadFile(d / "D100.cut").size(), 16u + 16384 + 8192);
@@ -186,27 +186,27 @@ TEST(Doubled, PercentNotesAndCutImages)
 		EXPECT_FALSE(Exists(d / (std::string(name) + ".cut"))) << name;
 
 	/* Short after the cut image was begun: it keeps what it was given. */
-	const ImageSpec sv = Spec(2, 1, 0, -100, 16384);
+	const ImageDesc sv = Desc(2, 1, 0, -100, 16384);
 	std::string v = MakeImage(sv);
 	EXPECT_TRUE(SameBytes(ReadFile(d / "DSHORTV.cut"), CutOf(sv, v).substr(0, 16 + 16384 + 8092)));
-	const ImageSpec s2 = Spec(2, 1, 0, -8192 - 6384, 16384);
+	const ImageDesc s2 = Desc(2, 1, 0, -8192 - 6384, 16384);
 	std::string b = MakeImage(s2);
 	EXPECT_TRUE(SameBytes(ReadFile(d / "DSHORT2.cut"), CutOf(s2, b).substr(0, 16 + 10000)));
 
 	/* The input images are untouched. */
 	for (const Case &c : DoubledCases())
-		EXPECT_TRUE(SameBytes(ReadFile(d / c.name), MakeImage(c.spec))) << c.name;
+		EXPECT_TRUE(SameBytes(ReadFile(d / c.name), MakeImage(c.desc))) << c.name;
 }
 
 TEST(Doubled, OnlyTwoBankImagesUnderDashD)
 {
 	TempDir d;
 	/* Four identical banks: never compared, so never doubled. */
-	std::string bank = MakeImage(Spec(1, 0, 0)).substr(16);
+	std::string bank = MakeImage(Desc(1, 0, 0)).substr(16);
 	std::string four = std::string("NES\x1a\x04\x00\x00", 7) + std::string(9, '\0') +
 	    bank + bank + bank + bank;
 	WriteFile(d / "FOUR.NES", four);
-	WriteFile(d / "D100.NES", MakeImage(Spec(2, 1, 0, 0, 16384)));
+	WriteFile(d / "D100.NES", MakeImage(Desc(2, 1, 0, 0, 16384)));
 	RunResult r = RunCartlog(d.Path(), { "-d", "FOUR.NES" });
 	EXPECT_EQ(r.Out, Lines(Table(Row("FOUR.NES", "   |H...|  64kB|      |"))));
 	r = RunCartlog(d.Path(), { "-cp", "D100.NES" });
@@ -227,31 +227,31 @@ TEST(Pasofami, SplitsIntoPrmPrgAndChr)
 	TempDir d;
 	struct {
 		const char *name, *stem;
-		ImageSpec spec;
+		ImageDesc desc;
 		const char *line1;
 	} cases[] = {
-		{ "H.NES", "H", Spec(2, 1, 0x00), "H         SLR   S          X022A" },
-		{ "M1.NES", "M1", Spec(1, 2, 0x13), "V         SLR E SM         X022A" },
-		{ "M2", "M2", Spec(8, 0, 0x20), "HTT C     SLR   SM         X022A" },
-		{ "M4.nes", "M4", Spec(4, 4, 0x43), "VNT N     SLR E SM         X022A" },
-		{ "T.NES", "T", Spec(1, 1, 0x34), "H         SLR   SM         X022A" },
-		{ "M15.NES", "M15", Spec(1, 1, 0xf0), "H         SLR   SM         X022A" },
+		{ "H.NES", "H", Desc(2, 1, 0x00), "H         SLR   S          X022A" },
+		{ "M1.NES", "M1", Desc(1, 2, 0x13), "V         SLR E SM         X022A" },
+		{ "M2", "M2", Desc(8, 0, 0x20), "HTT C     SLR   SM         X022A" },
+		{ "M4.nes", "M4", Desc(4, 4, 0x43), "VNT N     SLR E SM         X022A" },
+		{ "T.NES", "T", Desc(1, 1, 0x34), "H         SLR   SM         X022A" },
+		{ "M15.NES", "M15", Desc(1, 1, 0xf0), "H         SLR   SM         X022A" },
 	};
 	std::vector<std::string> args = { "-p" };
 	for (const auto &c : cases) {
-		WriteFile(d / c.name, MakeImage(c.spec));
+		WriteFile(d / c.name, MakeImage(c.desc));
 		args.push_back(c.name);
 	}
 	for (int round = 0; round < 2; round++) {	/* a rerun rewrites the same */
 		RunResult r = RunCartlog(d.Path(), args);
 		EXPECT_EQ(r.Status, 0);
 		for (const auto &c : cases) {
-			std::string img = MakeImage(c.spec);
+			std::string img = MakeImage(c.desc);
 			std::string stem = d / c.stem;
 			EXPECT_TRUE(SameBytes(ReadFile(stem + ".prm"), Prm(c.line1))) << c.name;
-			EXPECT_TRUE(SameBytes(ReadFile(stem + ".prg"), RomOf(c.spec, img))) << c.name;
-			if (c.spec.Vrom > 0)
-				EXPECT_TRUE(SameBytes(ReadFile(stem + ".chr"), VromOf(c.spec, img))) << c.name;
+			EXPECT_TRUE(SameBytes(ReadFile(stem + ".prg"), RomOf(c.desc, img))) << c.name;
+			if (c.desc.Vrom > 0)
+				EXPECT_TRUE(SameBytes(ReadFile(stem + ".chr"), VromOf(c.desc, img))) << c.name;
 			else
 				EXPECT_FALSE(Exists(stem + ".chr")) << c.name;
 		}
@@ -263,10 +263,10 @@ TEST(Pasofami, SplitsIntoPrmPrgAndChr)
 TEST(Pasofami, ShortImagesKeepWhatWasRead)
 {
 	TempDir d;
-	const ImageSpec hdronly = Spec(2, 1, 0, -32768 - 8192);
-	const ImageSpec shortv = Spec(1, 1, 0, -5);
-	const ImageSpec rom0 = Spec(0, 1, 0);
-	const ImageSpec notrain = Spec(1, 1, 4, -8192 - 16384 - 500);
+	const ImageDesc hdronly = Desc(2, 1, 0, -32768 - 8192);
+	const ImageDesc shortv = Desc(1, 1, 0, -5);
+	const ImageDesc rom0 = Desc(0, 1, 0);
+	const ImageDesc notrain = Desc(1, 1, 4, -8192 - 16384 - 500);
 	WriteFile(d / "HDRONLY.NES", MakeImage(hdronly));
 	WriteFile(d / "SHORTV.NES", MakeImage(shortv));
 	WriteFile(d / "ROM0.NES", MakeImage(rom0));
@@ -294,22 +294,22 @@ TEST(Pasofami, RandomImagesComeBackWhole)
 {
 	TempDir d;
 	std::vector<std::string> args = { "-dp" };
-	std::vector<ImageSpec> specs;
+	std::vector<ImageDesc> descs;
 	uint32_t x = 2024;
 	for (int i = 0; i < 60; i++) {
 		x = x * 1664525u + 1013904223u;
-		ImageSpec s = Spec((int)(x >> 8) % 5, (int)(x >> 12) % 4, (int)(x >> 16) & 0xff);
+		ImageDesc s = Desc((int)(x >> 8) % 5, (int)(x >> 12) % 4, (int)(x >> 16) & 0xff);
 		if (s.Rom == 2)
 			s.Equal = (int)(x >> 4) % 16385;
 		s.Seed = x;
-		specs.push_back(s);
+		descs.push_back(s);
 		WriteFile(d / ("R" + std::to_string(i) + ".NES"), MakeImage(s));
 		args.push_back("R" + std::to_string(i) + ".NES");
 	}
 	RunResult r = RunCartlog(d.Path(), args);
 	ASSERT_EQ(r.Status, 0);
-	for (size_t i = 0; i < specs.size(); i++) {
-		const ImageSpec &s = specs[i];
+	for (size_t i = 0; i < descs.size(); i++) {
+		const ImageDesc &s = descs[i];
 		std::string stem = d / ("R" + std::to_string(i));
 		std::string img = MakeImage(s);
 		size_t trainer = s.Flags & 4 ? 512 : 0;
@@ -332,7 +332,7 @@ Mkdir(const TempDir &d, const std::string &name)
 TEST(Safety, DerivedFilesNeverOverwriteTheInput)
 {
 	TempDir d;
-	const ImageSpec s = Spec(2, 1, 0, 0, 16384);
+	const ImageDesc s = Desc(2, 1, 0, 0, 16384);
 	std::string img = MakeImage(s);
 	for (const char *n : { "A.prg", "B.prm", "C.chr", "D.cut", "L.nes" })
 		WriteFile(d / n, img);
@@ -361,7 +361,7 @@ TEST(Safety, DerivedFilesNeverOverwriteTheInput)
 TEST(Safety, AnotherInputsDerivedFileIsRewrittenOnlyBetweenReads)
 {
 	TempDir d;
-	const ImageSpec s = Spec(1, 1, 0);
+	const ImageDesc s = Desc(1, 1, 0);
 	std::string img = MakeImage(s);
 	WriteFile(d / "G.nes", img);
 	WriteFile(d / "G.prg", img);
@@ -376,7 +376,7 @@ TEST(Safety, AnotherInputsDerivedFileIsRewrittenOnlyBetweenReads)
 TEST(Safety, WriteFailuresAreNotes)
 {
 	TempDir d;
-	const ImageSpec s = Spec(2, 1, 0, 0, 16384);
+	const ImageDesc s = Desc(2, 1, 0, 0, 16384);
 	std::string img = MakeImage(s);
 	WriteFile(d / "G.nes", img);
 	WriteFile(d / "P.nes", img);
@@ -407,7 +407,7 @@ TEST(Safety, WriteFailuresAreNotes)
 
 	/* A short image is not a failure of writing, even under the limit. */
 	TempDir f;
-	const ImageSpec sh = Spec(1, 1, 0, -1);
+	const ImageDesc sh = Desc(1, 1, 0, -1);
 	WriteFile(f / "S.nes", MakeImage(sh));
 	r = RunCartlog(f.Path(), { "-p", "S.nes" }, limit);
 	EXPECT_EQ(r.Out, Table(Row("S.nes", "   |H...|  16kB|   8kB|", kShort)));
@@ -455,7 +455,7 @@ TEST(Safety, PipesGiveWhatRegularFilesGive)
 	{
 		Feeders feed;
 		for (const Case &c : cases)
-			feed.Add(pipe / c.name, MakeImage(c.spec));
+			feed.Add(pipe / c.name, MakeImage(c.desc));
 		got = RunCartlog(pipe.Path(), Args("-cdhp", cases));
 	}
 	EXPECT_EQ(got.Out, want.Out);

@@ -11,9 +11,9 @@
 #include "tests/image.h"
 
 static int
-Put(const std::string &path, const ImageSpec &spec)
+Put(const std::string &path, const ImageDesc &desc)
 {
-	std::string img = MakeImage(spec);
+	std::string img = MakeImage(desc);
 	FILE *f = fopen(path.c_str(), "wb");
 	if (f == NULL || fwrite(img.data(), 1, img.size(), f) != img.size() ||
 	    fclose(f) != 0) {
@@ -35,7 +35,7 @@ main(int argc, char *argv[])
 	uint32_t x = 1;
 	for (int i = 0; i < count; i++) {
 		x = x * 1664525u + 1013904223u;
-		ImageSpec s;
+		ImageDesc s;
 		s.Seed = x;
 		s.Flags = (int)((x >> 8) & 0xf3);	// no trainers
 		int kind = i % 20;
@@ -58,10 +58,10 @@ main(int argc, char *argv[])
 		if (Put(dir + name, s) != 0)
 			return 1;
 	}
-	ImageSpec big;
+	ImageDesc big;
 	big.Rom = 255;
 	big.Vrom = 255;
-	ImageSpec small;
+	ImageDesc small;
 	if (Put(dir + "/big.nes", big) != 0 || Put(dir + "/small.nes", small) != 0)
 		return 1;
 	return 0;

@@ -28,14 +28,14 @@ main(int argc, char *argv[])
 		{ "norom.nes", 0, 1, 0x00, 0, -1 },
 	};
 	for (const auto &s : samples) {
-		ImageSpec spec;
-		spec.Rom = s.rom;
-		spec.Vrom = s.vrom;
-		spec.Flags = s.flags;
-		spec.Delta = s.delta;
-		spec.Equal = s.equal;
+		ImageDesc desc;
+		desc.Rom = s.rom;
+		desc.Vrom = s.vrom;
+		desc.Flags = s.flags;
+		desc.Delta = s.delta;
+		desc.Equal = s.equal;
 		std::string path = std::string(argv[1]) + "/" + s.name;
-		std::string img = MakeImage(spec);
+		std::string img = MakeImage(desc);
 		FILE *f = fopen(path.c_str(), "wb");
 		if (f == NULL || fwrite(img.data(), 1, img.size(), f) != img.size() ||
 		    fclose(f) != 0) {
