@@ -14,6 +14,7 @@
 #include "export/pasofami.h"
 #include "image/doubled.h"
 #include "image/romheader.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -24,21 +25,21 @@ ResetOptions()
 	SuspCount = 0;
 }
 
-// Runs print with a scratch stream and returns what it wrote.
+// Runs print with a scratch stream and returns what it wrote.  A named
+// file in a directory of our own: tmpfile() on Windows uses the drive's
+// root, which parallel test processes share.
 template <class F>
 std::string
 Capture(F print)
 {
-	FILE *f = tmpfile();
+	TempDir d;
+	std::string path = d / "capture";
+	FILE *f = fopen(path.c_str(), "wb");
+	if (f == nullptr)
+		return "<no scratch file>";
 	print(f);
-	std::string s;
-	long n = ftell(f);
-	s.resize((size_t)n);
-	rewind(f);
-	size_t got = fread(&s[0], 1, (size_t)n, f);
-	s.resize(got);
 	fclose(f);
-	return s;
+	return ReadFile(path);
 }
 
 RomHeader
