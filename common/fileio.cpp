@@ -1,5 +1,7 @@
 #include "common/fileio.h"
 
+#include "common/changeext.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -159,8 +161,9 @@ NoOutput(void)
 }
 
 void
-CreateDerived(OutFile *out, const char *name, InFile *in)
+CreateDerived(OutFile *out, const char *image, const char *ext, InFile *in)
 {
+	char name[NameMax];
 	FileId id;
 	struct stat st;
 	int fd;
@@ -168,7 +171,7 @@ CreateDerived(OutFile *out, const char *name, InFile *in)
 	*out = NoOutput();
 	out->Failed = 1;
 	StatInput(in);
-	if (name == NULL || !in->Known)
+	if (DeriveName(name, sizeof name, image, ext) == NULL || !in->Known)
 		return;
 
 	/* A name that is new cannot be the input: the common case, one call. */

@@ -51,10 +51,10 @@ long long SkipBytes(InFile *in, long long n, unsigned char *block);
 // Tells whether at least one more byte follows the current position.
 int MoreData(InFile *in);
 
-// Creates or truncates name for binary writing, unless it is the input
-// itself.  Leaves out->Fd at -1 and out->Failed at 1 when it cannot.
-// A NULL name (one too long to derive) fails the same way.
-void CreateDerived(OutFile *out, const char *name, InFile *in);
+// Creates or truncates the file named like name but with extension ext,
+// for binary writing, unless it is the input itself.  Leaves out->Fd at -1
+// and out->Failed at 1 when it cannot, or when the name does not fit.
+void CreateDerived(OutFile *out, const char *name, const char *ext, InFile *in);
 
 // An output that was never opened: writes to it are dropped.
 OutFile NoOutput(void);

@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include "common/changeext.h"
-
 /* Three code letters per mapper; only mappers 2 and 4 have any. */
 static const char MapperCodes[3][17] = {
 	"  T N           ",
@@ -39,12 +37,11 @@ FormatPrm(const RomHeader *h, unsigned char prm[PrmSize])
 int
 WritePrm(const char *name, const RomHeader *h, InFile *in)
 {
-	char path[NameMax];
 	unsigned char prm[PrmSize];
 	OutFile out;
 
 	FormatPrm(h, prm);
-	CreateDerived(&out, DeriveName(path, sizeof path, name, ".prm"), in);
+	CreateDerived(&out, name, ".prm", in);
 	WriteOut(&out, prm, PrmSize);
 	return CloseOut(&out);
 }

@@ -1,7 +1,5 @@
 #include "image/doubled.h"
 
-#include "common/changeext.h"
-
 int
 CountEqual(const unsigned char *a, const unsigned char *b, long n)
 {
@@ -21,10 +19,9 @@ DoubledPercent(int count)
 void
 OpenCutImage(OutFile *out, const char *name, const RomHeader *h, InFile *in)
 {
-	char path[NameMax];
 	RomHeader cut = *h;
 
-	CreateDerived(out, DeriveName(path, sizeof path, name, ".cut"), in);
+	CreateDerived(out, name, ".cut", in);
 	cut.ROMBanks /= 2;
 	WriteOut(out, &cut, HeaderSize);
 	if (out->Failed)

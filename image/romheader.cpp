@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include "common/changeext.h"
-
 int
 ReadHeader(InFile *in, RomHeader *h)
 {
@@ -25,10 +23,9 @@ Mapper(const RomHeader *h)
 int
 WriteHeaderCopy(const char *name, const RomHeader *h, InFile *in)
 {
-	char path[NameMax];
 	OutFile out;
 
-	CreateDerived(&out, DeriveName(path, sizeof path, name, ".hdr"), in);
+	CreateDerived(&out, name, ".hdr", in);
 	WriteOut(&out, h, HeaderSize);
 	return CloseOut(&out);
 }

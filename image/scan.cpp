@@ -1,6 +1,7 @@
 #include "image/scan.h"
 
-#include "common/changeext.h"
+#include <stddef.h>
+
 #include "common/options.h"
 #include "export/pasofami.h"
 #include "image/doubled.h"
@@ -13,11 +14,9 @@ static_assert(sizeof Window >= BlockSize, "Window doubles as the copy block");
 static void
 OpenSection(OutFile *out, const char *name, const char *ext, InFile *in)
 {
-	char path[NameMax];
-
 	*out = NoOutput();
 	if (WritePRM)
-		CreateDerived(out, DeriveName(path, sizeof path, name, ext), in);
+		CreateDerived(out, name, ext, in);
 }
 
 static void

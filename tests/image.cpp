@@ -1,5 +1,7 @@
 #include "tests/image.h"
 
+#include <stdio.h>
+
 static const long BankSize = 16384;
 static const long VbankSize = 8192;
 
@@ -41,6 +43,19 @@ MakeImage(const ImageDesc &desc)
 	for (long i = 0; i < desc.Delta; i++)
 		img += (char)(0xe0 + i % 16);
 	return img;
+}
+
+int
+SaveImage(const std::string &path, const ImageDesc &desc)
+{
+	std::string img = MakeImage(desc);
+	FILE *f = fopen(path.c_str(), "wb");
+	if (f == NULL || fwrite(img.data(), 1, img.size(), f) != img.size() ||
+	    fclose(f) != 0) {
+		perror(path.c_str());
+		return -1;
+	}
+	return 0;
 }
 
 std::string

@@ -20,6 +20,10 @@ struct ImageDesc {
 // agrees with the first at exactly Equal positions.
 std::string MakeImage(const ImageDesc &desc);
 
+// Writes the image that desc describes to path.  Returns 0, or -1 after
+// saying why on standard error.
+int SaveImage(const std::string &path, const ImageDesc &desc);
+
 // Sections of an image laid out by MakeImage, before Delta is applied.
 std::string HeaderOf(const std::string &image);
 std::string RomOf(const ImageDesc &desc, const std::string &image);

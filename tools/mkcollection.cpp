@@ -10,19 +10,6 @@
 
 #include "tests/image.h"
 
-static int
-Put(const std::string &path, const ImageDesc &desc)
-{
-	std::string img = MakeImage(desc);
-	FILE *f = fopen(path.c_str(), "wb");
-	if (f == NULL || fwrite(img.data(), 1, img.size(), f) != img.size() ||
-	    fclose(f) != 0) {
-		perror(path.c_str());
-		return -1;
-	}
-	return 0;
-}
-
 int
 main(int argc, char *argv[])
 {
@@ -55,14 +42,14 @@ main(int argc, char *argv[])
 		}
 		char name[32];
 		snprintf(name, sizeof name, "/g%04d.nes", i);
-		if (Put(dir + name, s) != 0)
+		if (SaveImage(dir + name, s) != 0)
 			return 1;
 	}
 	ImageDesc big;
 	big.Rom = 255;
 	big.Vrom = 255;
 	ImageDesc small;
-	if (Put(dir + "/big.nes", big) != 0 || Put(dir + "/small.nes", small) != 0)
+	if (SaveImage(dir + "/big.nes", big) != 0 || SaveImage(dir + "/small.nes", small) != 0)
 		return 1;
 	return 0;
 }

@@ -34,14 +34,8 @@ main(int argc, char *argv[])
 		desc.Flags = s.flags;
 		desc.Delta = s.delta;
 		desc.Equal = s.equal;
-		std::string path = std::string(argv[1]) + "/" + s.name;
-		std::string img = MakeImage(desc);
-		FILE *f = fopen(path.c_str(), "wb");
-		if (f == NULL || fwrite(img.data(), 1, img.size(), f) != img.size() ||
-		    fclose(f) != 0) {
-			perror(path.c_str());
+		if (SaveImage(std::string(argv[1]) + "/" + s.name, desc) != 0)
 			return 1;
-		}
 	}
 	return 0;
 }
