@@ -1,5 +1,6 @@
 #include "tests/harness.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -95,8 +96,14 @@ Quote(const std::string &arg)
 
 RunResult
 RunCartlog(const std::string &dir, const std::vector<std::string> &args,
-    const RunOptions &)
+    const RunOptions &opt)
 {
+	/* Limits, signals and pipes are set up only for the POSIX runs. */
+	if (opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
+	    opt.IgnorePipeSignal || opt.Stdout != StdoutFile) {
+		ADD_FAILURE() << "run option not available on Windows";
+		return RunResult();
+	}
 	TempDir cap;
 	std::string outp = cap / "out", errp = cap / "err";
 	std::vector<std::string> quoted = { Quote("cartlog") };
@@ -161,6 +168,54 @@ TempDir::~TempDir()
 	nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+/* In the child: the process state a shell would give the tool. */
+static void
+ResetChild(const RunOptions &opt)
+{
+	sigset_t none;
+
+	for (int s = 1; s < NSIG; s++)
+		signal(s, SIG_DFL);
+	sigemptyset(&none);
+	sigprocmask(SIG_SETMASK, &none, nullptr);
+	if (opt.IgnorePipeSignal)
+		signal(SIGPIPE, SIG_IGN);
+	if (close_range(3, ~0U, 0) != 0)
+		for (int fd = 3; fd < 1024; fd++)
+			close(fd);
+	if (opt.FileSizeLimit >= 0) {
+		struct rlimit rl;
+		rl.rlim_cur = rl.rlim_max = (rlim_t)opt.FileSizeLimit;
+		setrlimit(RLIMIT_FSIZE, &rl);
+	}
+	if (opt.OpenFileLimit >= 0) {
+		struct rlimit rl;
+		rl.rlim_cur = rl.rlim_max = (rlim_t)opt.OpenFileLimit;
+		setrlimit(RLIMIT_NOFILE, &rl);
+	}
+	/* Carried across exec: a run that hangs is ended by SIGALRM. */
+	alarm(RunTimeLimit);
+}
+
+/* Reads fd to its end, or only up to the first line end when head is set. */
+static std::string
+Drain(int fd, bool head)
+{
+	std::string s;
+	char buf[4096];
+	for (;;) {
+		ssize_t n = read(fd, buf, head ? 1 : sizeof buf);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		s.append(buf, (size_t)n);
+		if (head && buf[0] == '\n')
+			break;
+	}
+	return s;
+}
+
 RunResult
 RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt)
@@ -172,33 +227,66 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	for (const auto &a : args)
 		argv.push_back(const_cast<char *>(a.c_str()));
 	argv.push_back(nullptr);
+	char *envp[] = { nullptr };
+
+	int fo = -1;
+	int p[2] = { -1, -1 };
+	bool piped = opt.Stdout == StdoutHead || opt.Stdout == StdoutStalled;
+	if (piped) {
+		if (pipe2(p, O_CLOEXEC) != 0) {
+			ADD_FAILURE() << "pipe: " << strerror(errno);
+			return RunResult();
+		}
+		if (opt.Stdout == StdoutStalled)
+			fcntl(p[1], F_SETFL, O_NONBLOCK);
+		fo = p[1];
+	} else {
+		fo = open(opt.Stdout == StdoutFull ? "/dev/full" : outp.c_str(),
+		    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+	}
+	int fe = open(errp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+	int fi = open("/dev/null", O_RDONLY | O_CLOEXEC);
+	if (fo < 0 || fe < 0 || fi < 0) {
+		ADD_FAILURE() << "cannot set up the run's files: " << strerror(errno);
+		return RunResult();
+	}
 
 	pid_t pid = fork();
 	if (pid == 0) {
-		int fo = open(opt.StdoutFull ? "/dev/full" : outp.c_str(),
-		    O_WRONLY | O_CREAT | O_TRUNC, 0666);
-		int fe = open(errp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-		int fi = open("/dev/null", O_RDONLY);
-		if (fo < 0 || fe < 0 || fi < 0 || chdir(dir.c_str()) != 0)
+		if (dup2(fi, 0) < 0 || dup2(fo, 1) < 0 || dup2(fe, 2) < 0 ||
+		    chdir(dir.c_str()) != 0)
 			_exit(126);
-		dup2(fi, 0);
-		dup2(fo, 1);
-		dup2(fe, 2);
-		if (opt.FileSizeLimit >= 0) {
-			struct rlimit rl;
-			rl.rlim_cur = rl.rlim_max = (rlim_t)opt.FileSizeLimit;
-			signal(SIGXFSZ, SIG_IGN);
-			setrlimit(RLIMIT_FSIZE, &rl);
-		}
-		execv(CARTLOG_BIN, argv.data());
+		ResetChild(opt);
+		execve(CARTLOG_BIN, argv.data(), envp);
 		_exit(127);
 	}
-	int status = 0;
-	waitpid(pid, &status, 0);
-
+	int forkerr = errno;
+	close(fo);
+	close(fe);
+	close(fi);
 	RunResult r;
+	if (pid < 0) {
+		if (piped)
+			close(p[0]);
+		ADD_FAILURE() << "fork: " << strerror(forkerr);
+		return r;
+	}
+	/* A stalled pipe is read once the tool is done; head reads at once. */
+	if (opt.Stdout == StdoutHead) {
+		r.Out = Drain(p[0], true);
+		close(p[0]);
+	}
+	int status = 0;
+	while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+		;
+	if (opt.Stdout == StdoutStalled) {
+		r.Out = Drain(p[0], false);
+		close(p[0]);
+	} else if (!piped) {
+		r.Out = ReadFile(outp);
+	}
 	r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-	r.Out = ReadFile(outp);
+	r.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 	r.Err = ReadFile(errp);
 	return r;
 }

@@ -21,18 +21,34 @@ private:
 	std::string path_;
 };
 
+// Where the tool's standard output goes.
+enum StdoutKind {
+	StdoutFile,	// a file, read back after the run
+	StdoutFull,	// /dev/full
+	StdoutHead,	// a pipe read up to its first line end, then closed
+	StdoutStalled,	// a non-blocking pipe that nobody reads until the end
+};
+
 struct RunOptions {
-	long FileSizeLimit = -1;	// RLIMIT_FSIZE in bytes, SIGXFSZ ignored
-	bool StdoutFull = false;	// standard output on /dev/full
+	long FileSizeLimit = -1;	// RLIMIT_FSIZE in bytes
+	long OpenFileLimit = -1;	// RLIMIT_NOFILE
+	bool IgnorePipeSignal = false;	// start with SIGPIPE ignored
+	StdoutKind Stdout = StdoutFile;
 };
 
 struct RunResult {
 	int Status = -1;		// exit status, or -1 when killed
+	int Signal = 0;			// the signal that ended it, if one did
 	std::string Out;
 	std::string Err;
 };
 
-// Runs cartlog with args (argv[0] is "cartlog") in directory dir.
+// Seconds a run may take before it is killed with SIGALRM.
+enum { RunTimeLimit = 30 };
+
+// Runs cartlog with args (argv[0] is "cartlog") in directory dir, as a
+// shell would start it: default signal dispositions, nothing blocked, no
+// descriptors but the three standard ones, an empty environment.
 RunResult RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt = RunOptions());
 

@@ -63,6 +63,7 @@ Populate(const TempDir &d)
 	WriteFile(d / "LOWER.NES", "nes\x1a" + MakeImage(ImageDesc()).substr(4));
 	WriteFile(d / "MAGIC0.NES", std::string("NES\0", 4) + MakeImage(ImageDesc()).substr(4));
 	WriteFile(d / "HDR16.NES", MakeImage(ImageDesc()).substr(0, 16));
+	WriteFile(d / "HDR15.NES", MakeImage(ImageDesc()).substr(0, 15));
 	WriteFile(d / "-DASH.NES", MakeImage(ImageDesc()));
 }
 
@@ -81,6 +82,8 @@ TEST(Listing, Regress)
 		  Table("| LOWER.NES                    | Invalid header       |\n"
 			"| MAGIC0.NES                   | Invalid header       |\n"), "" },
 		{ { "HDR16.NES" }, 0, Table(Row("HDR16.NES", "   |H...|  16kB|   8kB|")), "" },
+		{ { "HDR15.NES" }, 0,
+		  Table("| HDR15.NES                    | Couldn't read header |\n"), "" },
 		{ { "ZERO.NES" }, 0,
 		  Table(Row("ZERO.NES", "   |H...|   0kB|      |", "[Invalid ROM size]")), "" },
 		{ { "MAP1.NES" }, 0, Table(Row("MAP1.NES", "  1|VBT.|  16kB|   8kB|")), "" },
@@ -217,7 +220,7 @@ TEST(Output, FullStandardOutputIsAnError)
 	TempDir d;
 	WriteFile(d / "G.nes", MakeImage(ImageDesc()));
 	RunOptions full;
-	full.StdoutFull = true;
+	full.Stdout = StdoutFull;
 	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, full);
 	EXPECT_NE(r.Status, 0);
 	EXPECT_EQ(r.Err, "cartlog: stdout: No space left on device\n");
