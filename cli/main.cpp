@@ -2,6 +2,7 @@
 
 #include "cli/listing.h"
 #include "cli/table.h"
+#include "common/fileio.h"
 
 int
 main(int argc, char *argv[])
@@ -10,6 +11,7 @@ main(int argc, char *argv[])
 		Usage(stderr, argc > 0 ? argv[0] : "cartlog");
 		return 1;
 	}
+	CatchWriteSignals();
 	ParseOptions(argc, argv, stderr);
 	PrintHead(stdout);
 	for (int i = 1; i < argc; i++)

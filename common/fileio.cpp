@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -50,6 +51,41 @@ IdOf(int, const struct stat *st, FileId *id)
 	return 0;
 }
 #endif
+
+/* Set while a derived file is being written. */
+static volatile sig_atomic_t WritingDerived;
+
+#ifndef _WIN32
+static void
+OnPipe(int sig)
+{
+	/* A derived file's write then fails with EPIPE and becomes a note. */
+	if (WritingDerived)
+		return;
+	/* The table's reader is gone: end as the default action would. */
+	signal(sig, SIG_DFL);
+	raise(sig);
+}
+#endif
+
+void
+CatchWriteSignals(void)
+{
+#ifndef _WIN32
+	struct sigaction sa, old;
+
+	/* Past the size limit a write fails with EFBIG instead. */
+	signal(SIGXFSZ, SIG_IGN);
+
+	/* A caller that ignores SIGPIPE gets EPIPE from the table as well. */
+	if (sigaction(SIGPIPE, NULL, &old) != 0 || old.sa_handler != SIG_DFL)
+		return;
+	memset(&sa, 0, sizeof sa);
+	sa.sa_handler = OnPipe;
+	sigemptyset(&sa.sa_mask);
+	sigaction(SIGPIPE, &sa, NULL);
+#endif
+}
 
 int
 OpenInput(InFile *in, const char *name)
@@ -217,7 +253,9 @@ WriteOut(OutFile *out, const void *buf, long n)
 	if (out == NULL || out->Fd < 0 || out->Failed)
 		return;
 	while (n > 0) {
+		WritingDerived = 1;
 		long w = (long)write(out->Fd, p, (unsigned)n);
+		WritingDerived = 0;
 		if (w < 0 && errno == EINTR)
 			continue;
 		if (w <= 0) {
@@ -252,8 +290,10 @@ KernelCopy(InFile *in, long long n, OutFile *out)
 	if (Settle(in) != 0)
 		return 0;
 	while (done < n) {
+		WritingDerived = 1;
 		ssize_t r = copy_file_range(in->Fd, NULL, out->Fd, NULL,
 		    (size_t)(n - done), 0);
+		WritingDerived = 0;
 		if (r < 0 && errno == EINTR)
 			continue;
 		if (r <= 0)

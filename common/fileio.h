@@ -32,6 +32,12 @@ struct OutFile {
 	int Failed;
 };
 
+// Lets only the table's reader end the run by going away: a write to a
+// derived file that raises SIGPIPE or SIGXFSZ just fails, like any other
+// failed write, while SIGPIPE from standard output still ends the process
+// unless the caller ignores it.  Called once, before anything is written.
+void CatchWriteSignals(void);
+
 // Opens name for binary reading.  Returns 0, or -1 when it cannot be opened.
 int OpenInput(InFile *in, const char *name);
 

@@ -1,0 +1,283 @@
+// Failures around the tool rather than in the images: derived files that
+// cannot take what is written to them, limits on the process, a standard
+// output that goes away or fills up, and inputs that lie about their size.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "tests/e2e.h"
+#include "tests/harness.h"
+#include "tests/image.h"
+
+namespace {
+
+#ifndef _WIN32
+ImageDesc
+Desc(int rom, int vrom)
+{
+	ImageDesc s;
+	s.Rom = rom;
+	s.Vrom = vrom;
+	return s;
+}
+
+const char kPrm0[] = "H         SLR   S          X022A\r\n"
+    "1234567890123456789012345678901234\r\n\x1a";
+const char kPas[] = "[Failed writing PASOFAMI files]";
+
+// A reader at a fifo, there before the tool starts: it takes up to want
+// bytes, saves them to save and leaves.  With full set it waits until the
+// pipe is full before it reads, so that a writer has to wait for it.
+class FifoReader {
+public:
+	FifoReader(const std::string &path, size_t want, const std::string &save,
+	    bool full = false)
+	{
+		int ready[2];
+		if (mkfifo(path.c_str(), 0666) != 0 || pipe(ready) != 0) {
+			ADD_FAILURE() << path << ": " << strerror(errno);
+			return;
+		}
+		pid_ = fork();
+		if (pid_ == 0) {
+			/* Read and write: the open neither blocks nor makes
+			 * the fifo look abandoned to the tool. */
+			int fd = open(path.c_str(), O_RDWR);
+			alarm(RunTimeLimit);
+			if (write(ready[1], "", 1) != 1 || fd < 0)
+				_exit(1);
+			int cap = fcntl(fd, F_GETPIPE_SZ), n = 0;
+			while (full && ioctl(fd, FIONREAD, &n) == 0 && n < cap)
+				usleep(1000);
+			std::string got;
+			char buf[4096];
+			while (got.size() < want) {
+				size_t ask = want - got.size() < sizeof buf ?
+				    want - got.size() : sizeof buf;
+				ssize_t r = read(fd, buf, ask);
+				if (r <= 0)
+					break;
+				got.append(buf, (size_t)r);
+			}
+			WriteFile(save, got);
+			_exit(0);
+		}
+		close(ready[1]);
+		char c;
+		if (pid_ < 0 || read(ready[0], &c, 1) != 1)
+			ADD_FAILURE() << "the reader at " << path << " did not start";
+		close(ready[0]);
+	}
+	~FifoReader()
+	{
+		if (pid_ > 0) {
+			kill(pid_, SIGKILL);
+			waitpid(pid_, nullptr, 0);
+		}
+	}
+	// Waits a few seconds for the reader to leave by itself.
+	bool Join()
+	{
+		for (int i = 0; pid_ > 0 && i < 500; i++) {
+			if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+				pid_ = -1;
+				return true;
+			}
+			usleep(10000);
+		}
+		return false;
+	}
+private:
+	pid_t pid_ = -1;
+};
+
+TEST(Faults, AFifoWhoseReaderLeavesIsANote)
+{
+	TempDir d;
+	const ImageDesc g = Desc(16, 1), h = Desc(1, 1);
+	std::string gi = MakeImage(g), hi = MakeImage(h);
+	WriteFile(d / "G.nes", gi);
+	WriteFile(d / "H.nes", hi);
+	FifoReader reader(d / "G.prg", 10, d / "got");
+
+	RunResult r = RunCartlog(d.Path(), { "-cp", "G.nes", "H.nes" });
+	EXPECT_EQ(r.Signal, 0);
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Err, "");
+	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|", kPas) +
+	    Row("H.nes", "   |H...|  16kB|   8kB|")));
+	ASSERT_TRUE(reader.Join());
+	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), RomOf(g, gi).substr(0, 10)));
+	/* The next section and the next image go on as usual. */
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prm"), kPrm0));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), VromOf(g, gi)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "H.prm"), kPrm0));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "H.prg"), RomOf(h, hi)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "H.chr"), VromOf(h, hi)));
+}
+
+TEST(Faults, AFileSizeLimitIsANote)
+{
+	TempDir d;
+	const ImageDesc g = Desc(16, 1), h = Desc(1, 1);
+	std::string gi = MakeImage(g), hi = MakeImage(h);
+	WriteFile(d / "G.nes", gi);
+	WriteFile(d / "H.nes", hi);
+	RunOptions limit;
+	limit.FileSizeLimit = 100 * 1024;	/* ulimit -f 100 */
+
+	RunResult r = RunCartlog(d.Path(), { "-cp", "G.nes", "H.nes" }, limit);
+	EXPECT_EQ(r.Signal, 0);
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Err, "");
+	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|", kPas) +
+	    Row("H.nes", "   |H...|  16kB|   8kB|")));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(g, gi).substr(0, 100 * 1024)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), VromOf(g, gi)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "H.prm"), kPrm0));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "H.prg"), RomOf(h, hi)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "H.chr"), VromOf(h, hi)));
+}
+
+// 300 images, each named eight times: a table well beyond what a pipe
+// holds, so that the tool still writes after its reader has gone.
+std::vector<std::string>
+ManyRows(const TempDir &d, const std::string &opts)
+{
+	std::vector<std::string> args = { opts };
+	for (int i = 0; i < 300; i++) {
+		std::string name = "G" + std::to_string(i) + ".nes";
+		WriteFile(d / name, MakeImage(Desc(1, 1)).substr(0, 16));
+	}
+	for (int k = 0; k < 8; k++)
+		for (int i = 0; i < 300; i++)
+			args.push_back("G" + std::to_string(i) + ".nes");
+	return args;
+}
+
+TEST(Faults, ATableReaderThatLeavesEndsTheRunBySigpipe)
+{
+	TempDir d;
+	std::vector<std::string> args = ManyRows(d, "-h");
+	RunOptions head;
+	head.Stdout = StdoutHead;
+	RunResult r = RunCartlog(d.Path(), args, head);
+	EXPECT_EQ(r.Signal, SIGPIPE);
+	EXPECT_EQ(r.Out, kBorder);
+	EXPECT_EQ(r.Err, "");
+
+	/* A caller that ignores SIGPIPE hears of it once, and a failure. */
+	head.IgnorePipeSignal = true;
+	r = RunCartlog(d.Path(), args, head);
+	EXPECT_EQ(r.Signal, 0);
+	EXPECT_EQ(r.Status, 1);
+	EXPECT_EQ(r.Err, "cartlog: stdout: Broken pipe\n");
+}
+
+TEST(Faults, RowsLostToAFullPipeFailTheRun)
+{
+	TempDir d;
+	WriteFile(d / "G.nes", MakeImage(Desc(1, 1)));
+	std::vector<std::string> args(2001, "G.nes");
+	std::string rows;
+	for (size_t i = 0; i < args.size(); i++)
+		rows += Row("G.nes", "   |H...|  16kB|   8kB|");
+	std::string table = Table(rows);
+	RunOptions stalled;
+	stalled.Stdout = StdoutStalled;
+	RunResult r = RunCartlog(d.Path(), args, stalled);
+	EXPECT_EQ(r.Signal, 0);
+	EXPECT_EQ(r.Status, 1);
+	EXPECT_EQ(r.Err, "cartlog: stdout: Resource temporarily unavailable\n");
+	EXPECT_LT(r.Out.size(), table.size());
+	EXPECT_EQ(table.compare(0, r.Out.size(), r.Out), 0);
+}
+
+TEST(Faults, EachInputIsClosedAfterItsRow)
+{
+	TempDir d;
+	RunOptions few;
+	few.OpenFileLimit = 8;
+	std::vector<std::string> args = { "-cdhp" };
+	std::string rows;
+	for (int i = 0; i < 12; i++) {
+		std::string name = "G" + std::to_string(i) + ".nes";
+		WriteFile(d / name, MakeImage(Desc(1, 1)));
+		args.push_back(name);
+		rows += Row(name, "   |H...|  16kB|   8kB|");
+	}
+	RunResult r = RunCartlog(d.Path(), args, few);
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Table(rows));
+	EXPECT_EQ(ReadFile(d / "G11.chr").size(), 8192u);
+}
+
+TEST(FileLayer, AFifoWithoutAReaderIsANoteNotAHang)
+{
+	TempDir d;
+	std::string img = MakeImage(Desc(1, 1));
+	WriteFile(d / "G.nes", img);
+	ASSERT_EQ(mkfifo((d / "G.hdr").c_str(), 0666), 0);
+	ASSERT_EQ(mkfifo((d / "G.prm").c_str(), 0666), 0);
+	RunResult r = RunCartlog(d.Path(), { "-hp", "G.nes" });
+	EXPECT_EQ(r.Signal, 0);
+	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...|  16kB|   8kB|",
+	    std::string(kPas) + "[Failed writing header]")));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(Desc(1, 1), img)));
+}
+
+TEST(FileLayer, AFifoWithAReaderGetsEveryByte)
+{
+	TempDir d;
+	const ImageDesc g = Desc(16, 1);
+	std::string img = MakeImage(g);
+	WriteFile(d / "G.nes", img);
+	FifoReader reader(d / "G.prg", 16 * 16384, d / "got", true);
+	RunResult r = RunCartlog(d.Path(), { "-p", "G.nes" });
+	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|")));
+	ASSERT_TRUE(reader.Join());
+	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), RomOf(g, img)));
+}
+
+// A process whose /proc/PID/cmdline is a whole 16 kB image: a regular file
+// that says it is empty, however much it holds.  Its arguments are the
+// image cut at its zero bytes: ROM banks 1, VROM banks 0, flags '3' (0x33).
+TEST(FileLayer, ARegularFileShorterThanItsDataIsReadLikeAPipe)
+{
+	std::string arg0("NES\x1a\x01"), arg1("30"), arg2(16390, '0');
+	char *argv[] = { &arg0[0], &arg1[0], &arg2[0], nullptr };
+	pid_t pid = fork();
+	if (pid == 0) {
+		execv("/bin/sleep", argv);
+		_exit(127);
+	}
+	ASSERT_GT(pid, 0);
+	std::string path = "/proc/" + std::to_string(pid) + "/cmdline";
+	for (int i = 0; i < 500 && ReadFile(path).compare(0, 4, "NES\x1a") != 0; i++)
+		usleep(10000);
+	struct stat st;
+	ASSERT_EQ(stat(path.c_str(), &st), 0);
+	EXPECT_LT(st.st_size, 16);
+	EXPECT_EQ(ReadFile(path).size(), 16u + 16384);
+
+	TempDir d;
+	RunResult r = RunCartlog(d.Path(), { "-c", path });
+	kill(pid, SIGKILL);
+	waitpid(pid, nullptr, 0);
+	EXPECT_EQ(r.Out, Table(Row(path, "  3|VB..|  16kB|      |")));
+}
+#endif
+
+}  // namespace
