@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tests/files.h"
+
 static const char kBorder[] =
     "+------------------------------+---+----+------+------+\n";
 static const char kHead[] =
@@ -28,4 +30,16 @@ Row(const std::string &name, const std::string &columns,
 		padded.resize(28, ' ');
 	return "| " + padded + " |" + columns + (notes.empty() ? "" : " " + notes) +
 	    "\n";
+}
+
+// The derived files that lie beside stem, as ".hdr .prm .prg .chr .cut"
+// or the part of it that exists ("" for none).
+inline std::string
+DerivedOf(const std::string &stem)
+{
+	std::string have;
+	for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+		if (Exists(stem + ext))
+			have += (have.empty() ? "" : " ") + std::string(ext);
+	return have;
 }

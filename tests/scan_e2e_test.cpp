@@ -33,12 +33,24 @@ Desc(int rom, int vrom, int flags, long delta = 0, int equal = -1)
 	return s;
 }
 
+// How much of its cut image a case leaves under -d: none, all of it, or
+// the first so many bytes.
+enum : long { kNoCut = -1, kWholeCut = 1L << 30 };
+
 // A named image and the row it should get.
 struct Case {
 	std::string name;
 	ImageDesc desc;
 	std::string columns, notes;
+	long cut = kNoCut;
 };
+
+// The name without its four-character extension.
+std::string
+Stem(const Case &c)
+{
+	return c.name.substr(0, c.name.size() - 4);
+}
 
 std::string
 Rows(const std::vector<Case> &cases)
@@ -78,6 +90,8 @@ SizeCases()
 		{ "FARLONG.NES", Desc(1, 0, 0, 100000), "   |H...|  16kB|      |", kLong },
 		{ "TRAINER.NES", Desc(1, 1, 4), "   |H.T.|  16kB|   8kB|", "" },
 		{ "NOTRAIN.NES", Desc(1, 1, 4, -512), "   |H.T.|  16kB|   8kB|", kShort },
+		{ "TRAIN511.NES", Desc(0, 0, 4, -1), "   |H.T.|   0kB|      |",
+		  "[Invalid ROM size][File is too short]" },
 		{ "HALFTRN.NES", Desc(0, 0, 4, -412), "   |H.T.|   0kB|      |",
 		  "[Invalid ROM size][File is too short]" },
 		{ "ROM2.NES", Desc(2, 1, 0), "   |H...|  32kB|   8kB|", "" },
@@ -103,6 +117,9 @@ TEST(Scan, LengthVerdicts)
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Out, Lines(Table(Rows(SizeCases()))));
 	EXPECT_EQ(r.Err, "");
+	/* Checking writes nothing. */
+	for (const Case &c : SizeCases())
+		EXPECT_EQ(DerivedOf(d / Stem(c)), "") << c.name;
 }
 
 TEST(Scan, AnyScanningOptionReportsTheLength)
@@ -111,11 +128,19 @@ TEST(Scan, AnyScanningOptionReportsTheLength)
 		{ "LONG.NES", Desc(1, 1, 0, 1), "   |H...|  16kB|   8kB|", kLong },
 		{ "SHORT.NES", Desc(1, 1, 0, -1), "   |H...|  16kB|   8kB|", kShort },
 	};
-	for (const char *opt : { "-d", "-p", "-cdp" }) {
+	/* Each option writes its own files and no others. */
+	const struct {
+		const char *opt, *files;
+	} runs[] = {
+		{ "-d", "" }, { "-p", ".prm .prg .chr" }, { "-cdp", ".prm .prg .chr" },
+	};
+	for (const auto &run : runs) {
 		TempDir d;
 		Write(d, cases);
-		RunResult r = RunCartlog(d.Path(), Args(opt, cases));
-		EXPECT_EQ(r.Out, Lines(Table(Rows(cases)))) << opt;
+		RunResult r = RunCartlog(d.Path(), Args(run.opt, cases));
+		EXPECT_EQ(r.Out, Lines(Table(Rows(cases)))) << run.opt;
+		for (const Case &c : cases)
+			EXPECT_EQ(DerivedOf(d / Stem(c)), run.files) << run.opt << " " << c.name;
 	}
 	/* Without a scanning option the file is not read past its header. */
 	TempDir d;
@@ -123,6 +148,8 @@ TEST(Scan, AnyScanningOptionReportsTheLength)
 	RunResult r = RunCartlog(d.Path(), Args("-ah", cases));
 	EXPECT_EQ(r.Out, Lines(Table(Row("LONG.NES", "   |H...|  16kB|   8kB|") +
 	    Row("SHORT.NES", "   |H...|  16kB|   8kB|"))));
+	for (const Case &c : cases)
+		EXPECT_EQ(DerivedOf(d / Stem(c)), ".hdr") << c.name;
 }
 
 // What a cut image must hold: the header with one ROM bank, the second
@@ -141,20 +168,24 @@ DoubledCases()
 {
 	static const std::vector<Case> cases = {
 		{ "D100.NES", Desc(2, 1, 0x01, 0, 16384), "   |V...|  32kB|   8kB|",
-		  "[100 percent doubled]" },
+		  "[100 percent doubled]", kWholeCut },
+		/* The count of one image must not carry to the next. */
+		{ "ONEBANK.NES", Desc(1, 1, 0), "   |H...|  16kB|   8kB|", "" },
 		{ "D50.NES", Desc(2, 1, 0x10, 0, 8192), "  1|H...|  32kB|   8kB|",
-		  "[50 percent doubled]" },
+		  "[50 percent doubled]", kWholeCut },
 		{ "D73.NES", Desc(2, 0, 0, 0, 12000), "   |H...|  32kB|      |",
-		  "[73 percent doubled]" },
+		  "[73 percent doubled]", kWholeCut },
 		{ "D49.NES", Desc(2, 1, 0, 0, 8191), "   |H...|  32kB|   8kB|", "" },
 		{ "DTRAIN.NES", Desc(2, 1, 4, 0, 16384), "   |H.T.|  32kB|   8kB|",
 		  "[100 percent doubled]" },
 		{ "DLONG.NES", Desc(2, 1, 0, 3, 16384), "   |H...|  32kB|   8kB|",
-		  "[File is too long][100 percent doubled]" },
+		  "[File is too long][100 percent doubled]", kWholeCut },
+		/* Short after the cut image was begun: it keeps what it was given. */
 		{ "DSHORTV.NES", Desc(2, 1, 0, -100, 16384), "   |H...|  32kB|   8kB|",
-		  kShort },
+		  kShort, 16 + 16384 + 8092 },
 		{ "DSHORT2.NES", Desc(2, 1, 0, -8192 - 6384, 16384),
-		  "   |H...|  32kB|   8kB|", kShort },
+		  "   |H...|  32kB|   8kB|", kShort, 16 + 10000 },
+		/* Short before bank two: no cut image. */
 		{ "DSHORT1.NES", Desc(2, 1, 0, -8192 - 16384, 16384),
 		  "   |H...|  32kB|   8kB|", kShort },
 		{ "DFEW.NES", Desc(2, 1, 0, -8192 - 16384 + 100, 16384),
@@ -170,32 +201,19 @@ TEST(Doubled, PercentNotesAndCutImages)
 	RunResult r = RunCartlog(d.Path(), Args("-d", DoubledCases()));
 	EXPECT_EQ(r.Out, Lines(Table(Rows(DoubledCases()))));
 
-	/* Doubled without a trainer: a cut image, also from a long image. */
-	for (const char *name : { "D100", "D50", "D73", "DLONG" }) {
-		for (const Case &c : DoubledCases()) {
-			if (c.name != std::string(name) + ".NES")
-				continue;
-			std::string img = MakeImage(c.desc);
-			EXPECT_TRUE(SameBytes(ReadFile(d / (std::string(name) + ".cut")),
-			    CutOf(c.desc, img))) << name;
+	for (const Case &c : DoubledCases()) {
+		std::string img = MakeImage(c.desc);
+		std::string stem = d / Stem(c);
+		EXPECT_TRUE(SameBytes(ReadFile(d / c.name), img)) << c.name;
+		if (c.cut == kNoCut) {
+			EXPECT_EQ(DerivedOf(stem), "") << c.name;
+		} else {
+			EXPECT_EQ(DerivedOf(stem), ".cut") << c.name;
+			EXPECT_TRUE(SameBytes(ReadFile(stem + ".cut"),
+			    CutOf(c.desc, img).substr(0, (size_t)c.cut))) << c.name;
 		}
 	}
 	EXPECT_EQ(ReadFile(d / "D100.cut").size(), 16u + 16384 + 8192);
-	/* Not doubled, doubled with a trainer, or short before bank two. */
-	for (const char *name : { "D49", "DTRAIN", "DSHORT1", "DFEW" })
-		EXPECT_FALSE(Exists(d / (std::string(name) + ".cut"))) << name;
-
-	/* Short after the cut image was begun: it keeps what it was given. */
-	const ImageDesc sv = Desc(2, 1, 0, -100, 16384);
-	std::string v = MakeImage(sv);
-	EXPECT_TRUE(SameBytes(ReadFile(d / "DSHORTV.cut"), CutOf(sv, v).substr(0, 16 + 16384 + 8092)));
-	const ImageDesc s2 = Desc(2, 1, 0, -8192 - 6384, 16384);
-	std::string b = MakeImage(s2);
-	EXPECT_TRUE(SameBytes(ReadFile(d / "DSHORT2.cut"), CutOf(s2, b).substr(0, 16 + 10000)));
-
-	/* The input images are untouched. */
-	for (const Case &c : DoubledCases())
-		EXPECT_TRUE(SameBytes(ReadFile(d / c.name), MakeImage(c.desc))) << c.name;
 }
 
 TEST(Doubled, OnlyTwoBankImagesUnderDashD)
@@ -382,11 +400,17 @@ TEST(Safety, WriteFailuresAreNotes)
 	WriteFile(d / "P.nes", img);
 	Mkdir(d, "G.cut");
 	Mkdir(d, "P.prg");
+	/* A long image with every note a row can carry at once. */
+	WriteFile(d / "L.nes", MakeImage(Desc(2, 1, 0, 3, 16384)));
+	for (const char *n : { "L.cut", "L.prg", "L.hdr" })
+		Mkdir(d, n);
 	const std::string cols = "   |H...|  32kB|   8kB|";
-	RunResult r = RunCartlog(d.Path(), { "-cdhp", "G.nes", "P.nes" });
+	RunResult r = RunCartlog(d.Path(), { "-cdhp", "G.nes", "P.nes", "L.nes" });
 	EXPECT_EQ(r.Out, Table(
 	    Row("G.nes", cols, "[100 percent doubled][Failed writing cut image]") +
-	    Row("P.nes", cols, "[100 percent doubled][Failed writing PASOFAMI files]")));
+	    Row("P.nes", cols, "[100 percent doubled][Failed writing PASOFAMI files]") +
+	    Row("L.nes", cols, "[File is too long][100 percent doubled][Failed writing cut image]"
+	    "[Failed writing PASOFAMI files][Failed writing header]")));
 	/* What could be written was. */
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(s, img)));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "P.chr"), VromOf(s, img)));
@@ -461,7 +485,7 @@ TEST(Safety, PipesGiveWhatRegularFilesGive)
 	EXPECT_EQ(got.Out, want.Out);
 	EXPECT_EQ(want.Out, Table(Rows(cases)));
 	for (const Case &c : cases) {
-		std::string stem = c.name.substr(0, c.name.size() - 4);
+		std::string stem = Stem(c);
 		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
 			EXPECT_EQ(ReadFile(pipe / (stem + ext)), ReadFile(reg / (stem + ext)))
 			    << stem << ext;

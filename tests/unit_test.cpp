@@ -97,15 +97,55 @@ TEST(ChangeExt, AgainReplacesTheExtensionItPutThere)
 
 TEST(ChangeExt, RefusesWhatWouldNotFitAndLeavesTheNameAlone)
 {
-	char buf[9] = "GAMEBOY";
-	EXPECT_EQ(ChangeExt(buf, sizeof buf, ".hdr"), nullptr);
-	EXPECT_STREQ(buf, "GAMEBOY");
-	char fits[9] = "GAME.nes";
-	EXPECT_STREQ(ChangeExt(fits, sizeof fits, ".hdr"), "GAME.hdr");
+	/* Each result at its exact fit and one byte short of it; the bytes
+	 * past the given size must stay as they were. */
+	struct Case {
+		const char *name;
+		size_t size;
+		const char *ext, *want;	// want NULL: refused, name unchanged
+	} cases[] = {
+		{ "GAME.n", 9, ".hdr", "GAME.hdr" },
+		{ "GAME.n", 8, ".hdr", nullptr },
+		{ "GAME", 9, ".hdr", "GAME.hdr" },
+		{ "GAME", 8, ".hdr", nullptr },
+		{ "GAMEBOY", 9, ".hdr", nullptr },
+		{ "GAME.nes", 9, ".hdr", "GAME.hdr" },
+	};
+	for (const Case &c : cases) {
+		char buf[32];
+		memset(buf, 'Z', sizeof buf);
+		memcpy(buf, c.name, strlen(c.name) + 1);
+		char *got = ChangeExt(buf, c.size, c.ext);
+		EXPECT_EQ(got, c.want ? buf : nullptr) << c.name << " " << c.size;
+		EXPECT_STREQ(buf, c.want ? c.want : c.name) << c.name << " " << c.size;
+		EXPECT_EQ(std::string(buf + c.size, sizeof buf - c.size),
+		    std::string(sizeof buf - c.size, 'Z')) << c.name << " " << c.size;
+	}
 
-	char out[8];
-	EXPECT_EQ(DeriveName(out, sizeof out, "LONGNAME", ".hdr"), nullptr);
-	EXPECT_STREQ(DeriveName(out, sizeof out, "AB.nes", ".hdr"), "AB.hdr");
+	/* DeriveName copies first: the name itself must fit as well. */
+	struct Derive {
+		const char *name;
+		size_t size;
+		const char *want;
+	} derives[] = {
+		{ "AB.nes", 7, "AB.hdr" },
+		{ "AB.nes", 6, nullptr },
+		{ "ABCDEFG.n", 10, nullptr },	// the copy fits, the change does not
+		{ "LONGNAME", 8, nullptr },
+	};
+	for (const Derive &c : derives) {
+		char out[32];
+		memset(out, 'Z', sizeof out);
+		char *got = DeriveName(out, c.size, c.name, ".hdr");
+		if (c.want == nullptr) {
+			EXPECT_EQ(got, nullptr) << c.name << " " << c.size;
+		} else {
+			EXPECT_EQ(got, out) << c.name;
+			EXPECT_STREQ(out, c.want) << c.name;
+		}
+		EXPECT_EQ(std::string(out + c.size, sizeof out - c.size),
+		    std::string(sizeof out - c.size, 'Z')) << c.name << " " << c.size;
+	}
 }
 
 TEST(Table, RowsFromHeaders)
