@@ -121,16 +121,24 @@ ListFile(FILE *out, const char *name)
 int
 FinishOutput(FILE *out, FILE *err, const char *prog)
 {
-	/* A full disk shows only here, when the buffered table goes out. */
-	int failed = fflush(out) != 0 || ferror(out);
-	int saved = errno;
+	int failed, reason = 0;	/* errno of the call that failed, if it said */
 
+	/* A full disk shows only here, when the buffered table goes out. */
+	errno = 0;
+	failed = fflush(out) != 0;
+	if (failed)
+		reason = errno;
+	/* An earlier write failed; what errno said then is gone by now. */
+	else if (ferror(out))
+		failed = 1;
+	errno = 0;
 	if (fclose(out) != 0 && !failed) {
 		failed = 1;
-		saved = errno;
+		reason = errno;
 	}
 	if (!failed)
 		return 0;
-	fprintf(err, "%s: stdout: %s\n", prog, strerror(saved ? saved : EIO));
+	fprintf(err, "%s: stdout: %s\n", prog,
+	    reason != 0 ? strerror(reason) : "write error");
 	return 1;
 }

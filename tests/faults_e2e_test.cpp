@@ -205,6 +205,64 @@ TEST(Faults, RowsLostToAFullPipeFailTheRun)
 	EXPECT_EQ(table.compare(0, r.Out.size(), r.Out), 0);
 }
 
+// Waits until the tool opens the fifo path for reading, then reads what
+// the pipe fd holds, feeds bytes to the fifo and returns what it read.
+std::string
+EmptyPipeThenFeed(int fd, const std::string &path, const std::string &bytes)
+{
+	int w = -1;
+	for (int i = 0; i < 100 * RunTimeLimit && w < 0; i++) {
+		w = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+		if (w < 0)
+			usleep(10000);
+	}
+	if (w < 0) {
+		ADD_FAILURE() << "the tool never opened " << path;
+		return "";
+	}
+	std::string got;
+	char buf[4096];
+	int n = 0;
+	while (ioctl(fd, FIONREAD, &n) == 0 && n > 0) {
+		ssize_t r = read(fd, buf, sizeof buf);
+		if (r <= 0)
+			break;
+		got.append(buf, (size_t)r);
+	}
+	fcntl(w, F_SETFL, 0);
+	if (write(w, bytes.data(), bytes.size()) != (ssize_t)bytes.size())
+		ADD_FAILURE() << "could not feed " << path;
+	close(w);
+	return got;
+}
+
+TEST(Faults, RowsLostEarlierFailTheRunThoughTheEndGetsThrough)
+{
+	/* The tool fills the pipe and loses rows, then waits at a fifo input
+	 * while the pipe is emptied: its last writes succeed. */
+	TempDir d;
+	std::string img = MakeImage(Desc(1, 1));
+	WriteFile(d / "G.nes", img);
+	ASSERT_EQ(mkfifo((d / "W.nes").c_str(), 0666), 0);
+	std::vector<std::string> args(2001, "G.nes");
+	args.push_back("W.nes");
+	args.push_back("G.nes");
+	RunOptions stalled;
+	stalled.Stdout = StdoutStalled;
+	stalled.WhileRunning = [&](int fd) {
+		return EmptyPipeThenFeed(fd, d / "W.nes", img);
+	};
+	RunResult r = RunCartlog(d.Path(), args, stalled);
+	EXPECT_EQ(r.Status, 1);
+	/* The failed write's reason is long gone: none is made up. */
+	EXPECT_EQ(r.Err, "cartlog: stdout: write error\n");
+	std::string tail = Row("W.nes", "   |H...|  16kB|   8kB|") +
+	    Row("G.nes", "   |H...|  16kB|   8kB|") + kBorder;
+	ASSERT_GT(r.Out.size(), tail.size());
+	EXPECT_EQ(r.Out.substr(r.Out.size() - tail.size()), tail);
+	EXPECT_LT(r.Out.size(), (2003 + 4) * tail.size() / 3);
+}
+
 TEST(Faults, EachInputIsClosedAfterItsRow)
 {
 	TempDir d;

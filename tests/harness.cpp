@@ -275,12 +275,14 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	if (opt.Stdout == StdoutHead) {
 		r.Out = Drain(p[0], true);
 		close(p[0]);
+	} else if (opt.Stdout == StdoutStalled && opt.WhileRunning) {
+		r.Out = opt.WhileRunning(p[0]);
 	}
 	int status = 0;
 	while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
 		;
 	if (opt.Stdout == StdoutStalled) {
-		r.Out = Drain(p[0], false);
+		r.Out += Drain(p[0], false);
 		close(p[0]);
 	} else if (!piped) {
 		r.Out = ReadFile(outp);

@@ -1,6 +1,7 @@
 // Running the real binary in a scratch directory and looking at what it left.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct RunOptions {
 	long OpenFileLimit = -1;	// RLIMIT_NOFILE
 	bool IgnorePipeSignal = false;	// start with SIGPIPE ignored
 	StdoutKind Stdout = StdoutFile;
+	// With StdoutStalled: called while the tool runs, with the pipe's
+	// read end; what it reads from there it returns, to begin Out.
+	std::function<std::string(int)> WhileRunning;
 };
 
 struct RunResult {
