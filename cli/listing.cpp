@@ -29,7 +29,7 @@ void
 ParseOptions(int argc, char *const argv[], FILE *err)
 {
 	for (int i = 1; i < argc; i++) {
-		if (argv[i][0] != '-')
+		if (IsFileArgument(argv[i]))
 			continue;
 		for (const char *p = argv[i] + 1; *p != '\0'; p++) {
 			switch (*p) {
@@ -141,4 +141,20 @@ FinishOutput(FILE *out, FILE *err, const char *prog)
 	fprintf(err, "%s: stdout: %s\n", prog,
 	    reason != 0 ? strerror(reason) : "write error");
 	return 1;
+}
+
+int
+Listing(int argc, char *argv[], FILE *out, FILE *err)
+{
+	if (argc < 2) {
+		Usage(err, argc > 0 ? argv[0] : "cartlog");
+		return 1;
+	}
+	ParseOptions(argc, argv, err);
+	PrintHead(out);
+	for (int i = 1; i < argc; i++)
+		if (IsFileArgument(argv[i]))
+			ListFile(out, argv[i]);
+	PrintFoot(out);
+	return FinishOutput(out, err, argv[0]);
 }

@@ -19,3 +19,8 @@ void ListFile(FILE *out, const char *name);
 
 // Flushes and closes out; on failure says so on err and returns 1.
 int FinishOutput(FILE *out, FILE *err, const char *prog);
+
+// The whole run over argv: usage when there is nothing to list, else the
+// option pass, then the table of every file argument on out, which it
+// closes.  Returns the exit status.
+int Listing(int argc, char *argv[], FILE *out, FILE *err);

@@ -15,16 +15,18 @@ void EnterScratchDirectory();
 // Stops the fuzzer with msg when cond does not hold.
 void Require(bool cond, const char *msg);
 
-// Runs print on a memory stream and returns what it wrote.
+// Runs print on a memory stream and returns what it wrote; print closes
+// the stream itself when close is false.
 template <class F>
 std::string
-Capture(F print)
+Capture(F print, bool close = true)
 {
 	char *buf = nullptr;
 	size_t len = 0;
 	FILE *f = open_memstream(&buf, &len);
 	print(f);
-	fclose(f);
+	if (close)
+		fclose(f);
 	std::string s(buf, len);
 	free(buf);
 	return s;

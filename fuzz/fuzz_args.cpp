@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cli/listing.h"
-#include "cli/table.h"
 #include "common/options.h"
 #include "fuzz/checks.h"
 
@@ -43,15 +42,15 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	int argc = (int)args.size();
 
 	UseANSI = WriteHeader = CheckSize = WritePRM = CheckDouble = 0;
-	std::string err = Capture([&](FILE *f) { ParseOptions(argc, argv.data(), f); });
-	std::string out = Capture([&](FILE *f) {
-		PrintHead(f);
-		for (int i = 1; i < argc; i++)
-			if (IsFileArgument(argv[i]))
-				ListFile(f, argv[i]);
-		PrintFoot(f);
+	int status = 0;
+	std::string out;
+	std::string err = Capture([&](FILE *e) {
+		out = Capture([&](FILE *o) {
+			status = Listing(argc, argv.data(), o, e);
+		}, false);
 	});
 
+	Require(status == 0, "the listing failed on a memory stream");
 	CheckOptionMessages(err, args);
 	CheckTable(out, args);
 	RestoreFixtures();
