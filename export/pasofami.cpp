@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "common/options.h"
+
 /* Three code letters per mapper; only mappers 2 and 4 have any. */
 static const char MapperCodes[3][17] = {
 	"  T N           ",
@@ -44,4 +46,12 @@ WritePrm(const char *name, const RomHeader *h, InFile *in)
 	CreateDerived(&out, name, ".prm", in);
 	WriteOut(&out, prm, PrmSize);
 	return CloseOut(&out);
+}
+
+void
+OpenSection(OutFile *sect, const char *name, const char *ext, InFile *in)
+{
+	*sect = NoOutput();
+	if (WritePRM)
+		CreateDerived(sect, name, ext, in);
 }

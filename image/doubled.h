@@ -17,3 +17,10 @@ long DoubledPercent(int count);
 // halved.  out is left failed when either goes wrong.
 void OpenCutImage(OutFile *out, const char *name, const RomHeader *h,
     InFile *in);
+
+// Reads the ROM section of a two-bank image into window, copies it to sect,
+// compares the banks into SuspCount and, when they are doubled and no
+// trainer precedes them, begins the cut image in cut with the second bank.
+// Returns the ROM bytes there were.
+long ScanBanks(InFile *in, const RomHeader *h, const char *name,
+    unsigned char window[2 * RomBankSize], OutFile *sect, OutFile *cut);

@@ -12,14 +12,6 @@ static unsigned char Window[2 * RomBankSize];
 static_assert(sizeof Window >= BlockSize, "Window doubles as the copy block");
 
 static void
-OpenSection(OutFile *out, const char *name, const char *ext, InFile *in)
-{
-	*out = NoOutput();
-	if (WritePRM)
-		CreateDerived(out, name, ext, in);
-}
-
-static void
 Close(OutFile *out, int failbit, int *fails)
 {
 	if (CloseOut(out) != 0)
@@ -27,27 +19,18 @@ Close(OutFile *out, int failbit, int *fails)
 }
 
 /*
- * The ROM section of a two-bank image under -d: both banks are compared
- * in memory, and a cut image is begun once the second bank has started
- * and the banks were found doubled.  Returns the ROM bytes there were.
+ * Ends a section: closes its file and, when the section came short, the
+ * cut image too.  Returns whether all want bytes were there.
  */
-static long
-ScanBanks(InFile *in, const RomHeader *h, const char *name, OutFile *sect,
-    OutFile *cut)
+static int
+EndSection(OutFile *sect, OutFile *cut, long long got, long long want,
+    int *fails)
 {
-	long n = ReadFull(in, Window, sizeof Window);
-	long second = n - RomBankSize;
-
-	WriteOut(sect, Window, n);
-	if (second <= 0)
-		return n;
-	/* Partners missing from a short second bank count as unequal. */
-	SuspCount = (int16_t)CountEqual(Window, Window + RomBankSize, second);
-	if (SuspCount >= DoubledThreshold && !(h->Flags & FlagTrainer)) {
-		OpenCutImage(cut, name, h, in);
-		WriteOut(cut, Window + RomBankSize, second);
-	}
-	return n;
+	Close(sect, ScanPrmFailed, fails);
+	if (got >= want)
+		return 1;
+	Close(cut, ScanCutFailed, fails);
+	return 0;
 }
 
 int
@@ -69,23 +52,17 @@ Scan(InFile *in, const RomHeader *h, const char *name)
 	if (rom > 0) {
 		OpenSection(&sect, name, ".prg", in);
 		if (CheckDouble && h->ROMBanks == 2)
-			got = ScanBanks(in, h, name, &sect, &cut);
+			got = ScanBanks(in, h, name, Window, &sect, &cut);
 		else
 			got = CopyBytes(in, rom, &sect, NULL, Window);
-		Close(&sect, ScanPrmFailed, &fails);
-		if (got < rom) {
-			Close(&cut, ScanCutFailed, &fails);
+		if (!EndSection(&sect, &cut, got, rom, &fails))
 			return ScanTooShort | fails;
-		}
 	}
 	if (vrom > 0) {
 		OpenSection(&sect, name, ".chr", in);
 		got = CopyBytes(in, vrom, &sect, &cut, Window);
-		Close(&sect, ScanPrmFailed, &fails);
-		if (got < vrom) {
-			Close(&cut, ScanCutFailed, &fails);
+		if (!EndSection(&sect, &cut, got, vrom, &fails))
 			return ScanTooShort | fails;
-		}
 	}
 	Close(&cut, ScanCutFailed, &fails);
 

@@ -8,7 +8,8 @@
 // Bits of the scan result.
 enum {
 	ScanTooLong = 1,	// at least one byte follows the VROM section
-	ScanTooShort = 2,	// the data ended early; never with the next two
+	ScanTooShort = 2,	// the data ended early; never with ScanTooLong or
+				// ScanDoubled, though with either failure bit
 	ScanDoubled = 4,	// the two ROM banks agree in half their bytes or more
 	ScanCutFailed = 8,	// a due cut image could not be written
 	ScanPrmFailed = 16,	// a PASOFAMI file could not be written

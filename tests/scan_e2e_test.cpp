@@ -404,13 +404,18 @@ TEST(Safety, WriteFailuresAreNotes)
 	WriteFile(d / "L.nes", MakeImage(Desc(2, 1, 0, 3, 16384)));
 	for (const char *n : { "L.cut", "L.prg", "L.hdr" })
 		Mkdir(d, n);
+	/* A short one: its cut image fails too, though no verdict on doubling. */
+	WriteFile(d / "S.nes", MakeImage(Desc(2, 1, 0, -1, 16384)));
+	Mkdir(d, "S.cut");
 	const std::string cols = "   |H...|  32kB|   8kB|";
-	RunResult r = RunCartlog(d.Path(), { "-cdhp", "G.nes", "P.nes", "L.nes" });
+	RunResult r = RunCartlog(d.Path(),
+	    { "-cdhp", "G.nes", "P.nes", "L.nes", "S.nes" });
 	EXPECT_EQ(r.Out, Table(
 	    Row("G.nes", cols, "[100 percent doubled][Failed writing cut image]") +
 	    Row("P.nes", cols, "[100 percent doubled][Failed writing PASOFAMI files]") +
 	    Row("L.nes", cols, "[File is too long][100 percent doubled][Failed writing cut image]"
-	    "[Failed writing PASOFAMI files][Failed writing header]")));
+	    "[Failed writing PASOFAMI files][Failed writing header]") +
+	    Row("S.nes", cols, "[File is too short][Failed writing cut image]")));
 	/* What could be written was. */
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(s, img)));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "P.chr"), VromOf(s, img)));
