@@ -1,5 +1,6 @@
 #include "export/pasofami.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "common/options.h"
@@ -11,29 +12,20 @@ static const char MapperCodes[3][17] = {
 	"  C N           ",
 };
 
-static const char PrmLine2[] = "1234567890123456789012345678901234";
-
 void
 FormatPrm(const RomHeader *h, unsigned char prm[PrmSize])
 {
 	unsigned m = Mapper(h);
-	char *p = (char *)prm;
+	char line[PrmSize + 1];	/* and snprintf's NUL */
 
-	memset(p, ' ', 32);
-	p[0] = h->Flags & FlagVertical ? 'V' : 'H';
-	p[1] = MapperCodes[0][m];
-	p[2] = MapperCodes[1][m];
-	p[4] = MapperCodes[2][m];
-	memcpy(p + 10, "SLR", 3);
-	if (h->Flags & FlagBattery)
-		p[14] = 'E';
-	p[16] = 'S';
-	if (m != 0)
-		p[17] = 'M';
-	memcpy(p + 27, "X022A", 5);
-	memcpy(p + 32, "\r\n", 2);
-	memcpy(p + 34, PrmLine2, 34);
-	memcpy(p + 68, "\r\n\x1a", 3);
+	snprintf(line, sizeof line,
+	    "%c%c%c %c     SLR %c S%c         X022A\r\n"
+	    "1234567890123456789012345678901234\r\n\x1a",
+	    h->Flags & FlagVertical ? 'V' : 'H',
+	    MapperCodes[0][m], MapperCodes[1][m], MapperCodes[2][m],
+	    h->Flags & FlagBattery ? 'E' : ' ',
+	    m != 0 ? 'M' : ' ');
+	memcpy(prm, line, PrmSize);
 }
 
 int
