@@ -108,12 +108,12 @@ StatInput(InFile *in)
 {
 	struct stat st;
 
-	if (in->Statted)
+	if (in->HaveStat)
 		return;
-	in->Statted = 1;
+	in->HaveStat = 1;
 	if (fstat(in->Fd, &st) != 0)
 		return;
-	in->Known = IdOf(in->Fd, &st, &in->Id) == 0;
+	in->HaveId = IdOf(in->Fd, &st, &in->Id) == 0;
 	/*
 	 * Some regular files (those of /proc, for one) claim a length that
 	 * their data does not have; a size below what was already read
@@ -125,25 +125,10 @@ StatInput(InFile *in)
 	}
 }
 
-/* Catches the descriptor up with skips made by arithmetic alone. */
-static int
-Settle(InFile *in)
-{
-	if (in->Kpos == in->Pos)
-		return 0;
-	if (lseek(in->Fd, (off_t)in->Pos, SEEK_SET) < 0)
-		return -1;
-	in->Kpos = in->Pos;
-	return 0;
-}
-
 long
 ReadFull(InFile *in, void *buf, long n)
 {
 	long got = 0;
-
-	if (Settle(in) != 0)
-		return 0;
 
 	while (got < n) {
 		long r = (long)read(in->Fd, (char *)buf + got, (unsigned)(n - got));
@@ -154,7 +139,6 @@ ReadFull(InFile *in, void *buf, long n)
 		got += r;
 	}
 	in->Pos += got;
-	in->Kpos = in->Pos;
 	return got;
 }
 
@@ -169,9 +153,11 @@ SkipBytes(InFile *in, long long n, unsigned char *block)
 {
 	StatInput(in);
 	if (in->Regular) {
-		/* The size says it all; the next read seeks, if there is one. */
+		/* The size says how many there are; no need to read them. */
 		long long left = in->Size - in->Pos;
 		long long k = n < left ? n : left;
+		if (k > 0 && lseek(in->Fd, (off_t)k, SEEK_CUR) < 0)
+			return 0;
 		in->Pos += k;
 		return k;
 	}
@@ -207,7 +193,7 @@ CreateDerived(OutFile *out, const char *image, const char *ext, InFile *in)
 	*out = NoOutput();
 	out->Failed = 1;
 	StatInput(in);
-	if (DeriveName(name, sizeof name, image, ext) == NULL || !in->Known)
+	if (DeriveName(name, sizeof name, image, ext) == NULL || !in->HaveId)
 		return;
 
 	/* A name that is new cannot be the input: the common case, one call. */
@@ -250,7 +236,7 @@ WriteOut(OutFile *out, const void *buf, long n)
 {
 	const char *p = (const char *)buf;
 
-	if (out == NULL || out->Fd < 0 || out->Failed)
+	if (!Writable(out))
 		return;
 	while (n > 0) {
 		WritingDerived = 1;
@@ -287,8 +273,6 @@ KernelCopy(InFile *in, long long n, OutFile *out)
 {
 	long long done = 0;
 
-	if (Settle(in) != 0)
-		return 0;
 	while (done < n) {
 		WritingDerived = 1;
 		ssize_t r = copy_file_range(in->Fd, NULL, out->Fd, NULL,
@@ -301,7 +285,6 @@ KernelCopy(InFile *in, long long n, OutFile *out)
 		done += r;
 	}
 	in->Pos += done;
-	in->Kpos = in->Pos;
 	return done;
 }
 #endif

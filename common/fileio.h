@@ -17,12 +17,11 @@ struct FileId {
 // An image open for reading, and what is known of its length.
 struct InFile {
 	int Fd;
-	int Statted;	// Id, Regular and Size have been filled in
-	int Known;	// Id is valid: derived files can be told apart from it
+	int HaveStat;	// HaveId, Id, Regular and Size have been filled in
+	int HaveId;	// Id is valid: derived files can be told apart from it
 	int Regular;	// a regular file whose size can be trusted
 	long long Size;	// its length in bytes, when Regular
 	long long Pos;	// bytes consumed from the start
-	long long Kpos;	// where the descriptor stands; behind Pos after a skip
 	FileId Id;
 };
 
