@@ -4,21 +4,12 @@
 #include <string.h>
 #include <unistd.h>
 
-
-static const char kBorder[] =
-    "+------------------------------+---+----+------+------+\n";
-static const char kHeaderRow[] =
-    "| File                         |Map|Type| ROM  | VROM |\n";
+#include "tests/e2e.h"
 
 void
 EnterScratchDirectory()
 {
-	const char *base = getenv("TMPDIR");
-	std::string tmpl = std::string(base && *base ? base : "/tmp") +
-	    "/cartlog-fuzz-XXXXXX";
-	std::vector<char> buf(tmpl.begin(), tmpl.end());
-	buf.push_back('\0');
-	if (mkdtemp(buf.data()) == nullptr || chdir(buf.data()) != 0)
+	if (chdir(NewScratchDir("cartlog-fuzz-").c_str()) != 0)
 		abort();
 }
 
@@ -48,15 +39,6 @@ StripColours(const std::string &s)
 		out += s[i];
 	}
 	return out;
-}
-
-static std::string
-Padded(const std::string &name)
-{
-	std::string p = name;
-	if (p.size() < 28)
-		p.resize(28, ' ');
-	return p;
 }
 
 // What the image's header promises, worked out here from scratch.
@@ -108,7 +90,7 @@ CheckRow(const std::string &coloured, const std::string &name,
 {
 	std::string out = StripColours(coloured);
 	Layout l = LayoutOf(image);
-	std::string start = "| " + Padded(name) + " |";
+	std::string start = RowStart(name);
 	Require(out.compare(0, start.size(), start) == 0, "row does not start with the name");
 	if (!l.valid) {
 		const char *msg = image.size() < 16 ? " Couldn't read header |\n" :
@@ -142,7 +124,7 @@ CheckRow(const std::string &coloured, const std::string &name,
 }
 
 void
-CheckDerived(const std::string &stem, const std::string &image, const std::string &)
+CheckDerived(const std::string &stem, const std::string &image)
 {
 	Layout l = LayoutOf(image);
 	std::string hdr = ReadFile(stem + ".hdr"), prm = ReadFile(stem + ".prm");
@@ -247,13 +229,13 @@ CheckTable(const std::string &out, const std::vector<std::string> &args)
 {
 	/* Colours never touch the lines or the names compared here, and the
 	 * names may hold escape bytes of their own: nothing is stripped. */
-	std::string head = std::string(kBorder) + kHeaderRow + kBorder;
+	const std::string head = kHead;
 	Require(out.compare(0, head.size(), head) == 0, "table head missing");
 	size_t at = head.size();
 	for (size_t i = 1; i < args.size(); i++) {
 		if (!args[i].empty() && args[i][0] == '-')
 			continue;
-		std::string start = "| " + Padded(args[i]) + " |";
+		std::string start = RowStart(args[i]);
 		Require(out.compare(at, start.size(), start) == 0, "row missing or out of order");
 		size_t end = out.find('\n', at + start.size());
 		Require(end != std::string::npos, "row without a line end");

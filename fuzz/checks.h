@@ -38,8 +38,7 @@ void CheckRow(const std::string &out, const std::string &name,
 
 // Checks the files derived from image under stem (.hdr, .prm, .prg, .chr,
 // .cut) against the bytes of the image itself.
-void CheckDerived(const std::string &stem, const std::string &image,
-    const std::string &out);
+void CheckDerived(const std::string &stem, const std::string &image);
 
 // A few small images for the argument fuzzer, and their restoration.
 void WriteFixtures();

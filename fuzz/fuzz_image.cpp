@@ -33,6 +33,6 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	Require(ReadFile("img.nes") == image, "the input changed");
 	CheckRow(out, "img.nes", image);
-	CheckDerived("img", image, out);
+	CheckDerived("img", image);
 	return 0;
 }

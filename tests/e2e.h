@@ -19,17 +19,23 @@ Table(const std::string &rows)
 	return std::string(kHead) + rows + kBorder;
 }
 
+// How every row for name begins: the name padded to its column.
+inline std::string
+RowStart(const std::string &name)
+{
+	std::string padded = name;
+	if (padded.size() < 28)
+		padded.resize(28, ' ');
+	return "| " + padded + " |";
+}
+
 // A file row: name, then the columns after it ("   |H...|  16kB|   8kB|"),
 // then the notes (none: a bare line end).
 inline std::string
 Row(const std::string &name, const std::string &columns,
     const std::string &notes = "")
 {
-	std::string padded = name;
-	if (padded.size() < 28)
-		padded.resize(28, ' ');
-	return "| " + padded + " |" + columns + (notes.empty() ? "" : " " + notes) +
-	    "\n";
+	return RowStart(name) + columns + (notes.empty() ? "" : " " + notes) + "\n";
 }
 
 // The derived files that lie beside stem, as ".hdr .prm .prg .chr .cut"

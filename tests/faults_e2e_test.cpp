@@ -19,7 +19,7 @@
 
 #include "tests/e2e.h"
 #include "tests/harness.h"
-#include "tests/image.h"
+#include "tools/imagegen.h"
 
 namespace {
 
@@ -103,52 +103,56 @@ private:
 	pid_t pid_ = -1;
 };
 
-TEST(Faults, AFifoWhoseReaderLeavesIsANote)
-{
+// G.nes, whose .prg will fail part-way, and H.nes listed after it.
+struct TwoImages {
 	TempDir d;
 	const ImageDesc g = Desc(16, 1), h = Desc(1, 1);
-	std::string gi = MakeImage(g), hi = MakeImage(h);
-	WriteFile(d / "G.nes", gi);
-	WriteFile(d / "H.nes", hi);
-	FifoReader reader(d / "G.prg", 10, d / "got");
+	const std::string gi = MakeImage(g), hi = MakeImage(h);
+	TwoImages()
+	{
+		WriteFile(d / "G.nes", gi);
+		WriteFile(d / "H.nes", hi);
+	}
+};
 
-	RunResult r = RunCartlog(d.Path(), { "-cp", "G.nes", "H.nes" });
+// Whatever stopped G.prg: a note on G's row, a run that goes on with the
+// next section and the next image, and no signal.
+void
+ExpectTheNoteAndTheRest(const TwoImages &t, const RunResult &r)
+{
 	EXPECT_EQ(r.Signal, 0);
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Err, "");
 	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|", kPas) +
 	    Row("H.nes", "   |H...|  16kB|   8kB|")));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.prm"), kPrm0));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.chr"), VromOf(t.g, t.gi)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.prm"), kPrm0));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.prg"), RomOf(t.h, t.hi)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.chr"), VromOf(t.h, t.hi)));
+}
+
+TEST(Faults, AFifoWhoseReaderLeavesIsANote)
+{
+	TwoImages t;
+	FifoReader reader(t.d / "G.prg", 10, t.d / "got");
+
+	RunResult r = RunCartlog(t.d.Path(), { "-cp", "G.nes", "H.nes" });
+	ExpectTheNoteAndTheRest(t, r);
 	ASSERT_TRUE(reader.Join());
-	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), RomOf(g, gi).substr(0, 10)));
-	/* The next section and the next image go on as usual. */
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prm"), kPrm0));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), VromOf(g, gi)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "H.prm"), kPrm0));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "H.prg"), RomOf(h, hi)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "H.chr"), VromOf(h, hi)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "got"), RomOf(t.g, t.gi).substr(0, 10)));
 }
 
 TEST(Faults, AFileSizeLimitIsANote)
 {
-	TempDir d;
-	const ImageDesc g = Desc(16, 1), h = Desc(1, 1);
-	std::string gi = MakeImage(g), hi = MakeImage(h);
-	WriteFile(d / "G.nes", gi);
-	WriteFile(d / "H.nes", hi);
+	TwoImages t;
 	RunOptions limit;
 	limit.FileSizeLimit = 100 * 1024;	/* ulimit -f 100 */
 
-	RunResult r = RunCartlog(d.Path(), { "-cp", "G.nes", "H.nes" }, limit);
-	EXPECT_EQ(r.Signal, 0);
-	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Err, "");
-	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|", kPas) +
-	    Row("H.nes", "   |H...|  16kB|   8kB|")));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(g, gi).substr(0, 100 * 1024)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), VromOf(g, gi)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "H.prm"), kPrm0));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "H.prg"), RomOf(h, hi)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "H.chr"), VromOf(h, hi)));
+	RunResult r = RunCartlog(t.d.Path(), { "-cp", "G.nes", "H.nes" }, limit);
+	ExpectTheNoteAndTheRest(t, r);
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.prg"),
+	    RomOf(t.g, t.gi).substr(0, 100 * 1024)));
 }
 
 // 300 images, each named eight times: a table well beyond what a pipe

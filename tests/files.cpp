@@ -1,9 +1,17 @@
 #include "tests/files.h"
 
+#include <errno.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <windows.h>
+#endif
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 std::string
 ReadFile(const std::string &path)
@@ -29,3 +37,33 @@ Exists(const std::string &path)
 	struct stat st;
 	return stat(path.c_str(), &st) == 0;
 }
+
+#ifdef _WIN32
+std::string
+NewScratchDir(const char *prefix)
+{
+	char base[MAX_PATH];
+	GetTempPathA(sizeof base, base);
+	for (int i = 0;; i++) {
+		std::string p = std::string(base) + prefix +
+		    std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
+		if (_mkdir(p.c_str()) == 0)
+			return p;
+		if (errno != EEXIST)
+			abort();
+	}
+}
+#else
+std::string
+NewScratchDir(const char *prefix)
+{
+	const char *base = getenv("TMPDIR");
+	std::string tmpl = std::string(base && *base ? base : "/tmp") + "/" +
+	    prefix + "XXXXXX";
+	std::vector<char> buf(tmpl.begin(), tmpl.end());
+	buf.push_back('\0');
+	if (mkdtemp(buf.data()) == nullptr)
+		abort();
+	return buf.data();
+}
+#endif

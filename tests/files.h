@@ -10,3 +10,7 @@ std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &bytes);
 
 bool Exists(const std::string &path);
+
+// Creates a new directory named prefix and something unique in the
+// system's temporary directory and returns its path; aborts when it cannot.
+std::string NewScratchDir(const char *prefix);

@@ -24,6 +24,10 @@
 #error "CARTLOG_BIN must name the binary under test"
 #endif
 
+TempDir::TempDir() : path_(NewScratchDir("cartlog-test-"))
+{
+}
+
 std::string
 TempDir::operator/(const std::string &name) const
 {
@@ -31,20 +35,6 @@ TempDir::operator/(const std::string &name) const
 }
 
 #ifdef _WIN32
-TempDir::TempDir()
-{
-	char base[MAX_PATH];
-	GetTempPathA(sizeof base, base);
-	for (int i = 0;; i++) {
-		std::string p = std::string(base) + "cartlog-test-" +
-		    std::to_string(GetCurrentProcessId()) + "-" + std::to_string(i);
-		if (_mkdir(p.c_str()) == 0) {
-			path_ = p;
-			break;
-		}
-	}
-}
-
 static void
 RemoveTree(const std::string &dir)
 {
@@ -145,18 +135,6 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	return r;
 }
 #else
-TempDir::TempDir()
-{
-	const char *base = getenv("TMPDIR");
-	std::string tmpl = std::string(base && *base ? base : "/tmp") +
-	    "/cartlog-test-XXXXXX";
-	std::vector<char> buf(tmpl.begin(), tmpl.end());
-	buf.push_back('\0');
-	if (mkdtemp(buf.data()) == nullptr)
-		abort();
-	path_ = buf.data();
-}
-
 static int
 RemoveOne(const char *path, const struct stat *, int, struct FTW *)
 {

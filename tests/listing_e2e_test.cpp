@@ -15,7 +15,7 @@
 
 #include "tests/e2e.h"
 #include "tests/harness.h"
-#include "tests/image.h"
+#include "tools/imagegen.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ Populate(const TempDir &d)
 	WriteFile(d / "-DASH.NES", MakeImage(ImageDesc()));
 }
 
-TEST(Listing, Regress)
+TEST(Listing, EachCommandLineGivesItsTableMessagesAndStatus)
 {
 	const std::string game = Row("GAME.NES", "   |V...|  32kB|   8kB|");
 	const std::string missing = "| X.NES                        | Couldn't open file   |\n";

@@ -9,7 +9,7 @@
 
 #include "tests/e2e.h"
 #include "tests/harness.h"
-#include "tests/image.h"
+#include "tools/imagegen.h"
 
 namespace {
 

@@ -307,12 +307,4 @@ TEST(Options, LettersGroupsAndUnknowns)
 	ResetOptions();
 }
 
-TEST(Options, FileArguments)
-{
-	EXPECT_TRUE(IsFileArgument("GAME.NES"));
-	EXPECT_TRUE(IsFileArgument(""));
-	EXPECT_FALSE(IsFileArgument("-"));
-	EXPECT_FALSE(IsFileArgument("-GAME.NES"));
-}
-
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "tests/image.h"
+#include "tools/imagegen.h"
 
 int
 main(int argc, char *argv[])

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/image.h"
+#include "tools/imagegen.h"
 
 int
 main(int argc, char *argv[])

@@ -1,4 +1,4 @@
-#include "tests/image.h"
+#include "tools/imagegen.h"
 
 #include <stdio.h>
 
