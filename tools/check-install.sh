@@ -1,31 +1,96 @@
 #!/bin/sh
 # Installs a configured, built tree into a scratch prefix, checks that the
-# tool runs from there and that its manual page renders without a warning,
-# then builds the Debian package and checks what it holds.
+# tool runs from there and that its manual page renders without a warning;
+# then makes the packages (tools/package.sh) in BUILD_DIR/packages and
+# checks each: what it holds, the Debian package's Depends against the
+# binary and lintian's verdict, the static archive binary, the CR LF text
+# of the Windows zip.
 #   tools/check-install.sh BUILD_DIR
 set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-prefix.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-check.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
-page=$prefix/share/man/man1/cartlog.1
-"$prefix/bin/cartlog" -c >/dev/null
-warnings=$(groff -man -ww -z "$page" 2>&1)
-if [ -n "$warnings" ]; then
-	echo "check-install: $page: $warnings" >&2
+fail() {
+	echo "check-install: $*" >&2
 	exit 1
-fi
+}
+
+# same WHAT EXPECTED ACTUAL
+same() {
+	[ "$2" = "$3" ] || fail "$1 holds
+$3
+instead of
+$2"
+}
+
+prefix=$scratch/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+page=$prefix/share/man/man1/cartlog.1.gz
+"$prefix/bin/cartlog" -c >/dev/null
+warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
+[ -z "$warnings" ] || fail "$page: $warnings"
 MANWIDTH=80 man -l "$page" >/dev/null
 echo "check-install: $prefix/bin/cartlog and $page are in place; the page renders cleanly"
 
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/cartlog_*.deb)
-contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/cartlog ./usr/share/man/man1/cartlog.1; do
-	case "$contents" in
-	*" $f"*) ;;
-	*) echo "check-install: $deb lacks $f" >&2; exit 1 ;;
-	esac
+# A maintainer address that lintian accepts, unless the caller names one.
+CARTLOG_MAINTAINER=${CARTLOG_MAINTAINER:-"The cartlog developers <cartlog@example.org>"}
+export CARTLOG_MAINTAINER
+pkgs=$build/packages
+"$root/tools/package.sh" "$pkgs" >/dev/null
+version=$(sed -n 's/^project(cartlog VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+
+deb=$pkgs/cartlog_${version}_amd64.deb
+same "$deb" "./usr/
+./usr/bin/
+./usr/bin/cartlog
+./usr/share/
+./usr/share/doc/
+./usr/share/doc/cartlog/
+./usr/share/doc/cartlog/changelog.gz
+./usr/share/doc/cartlog/copyright
+./usr/share/man/
+./usr/share/man/man1/
+./usr/share/man/man1/cartlog.1.gz" "$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sort)"
+# Depends must ask for the newest glibc symbol version the binary uses.
+dpkg-deb -x "$deb" "$scratch/deb"
+need=$(objdump -T "$scratch/deb/usr/bin/cartlog" |
+    sed -n 's/.*GLIBC_\([0-9][0-9.]*\).*/\1/p' | sort -V | tail -n 1)
+same "$deb Depends" "libc6 (>= $need)" "$(dpkg-deb -f "$deb" Depends)"
+lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with $deb"
+echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it"
+
+tgz=$pkgs/cartlog-$version-Linux.tar.gz
+top=cartlog-$version-Linux
+same "$tgz" "$top/bin/
+$top/bin/cartlog
+$top/share/
+$top/share/doc/
+$top/share/doc/cartlog/
+$top/share/doc/cartlog/LICENSE
+$top/share/doc/cartlog/README.md
+$top/share/man/
+$top/share/man/man1/
+$top/share/man/man1/cartlog.1.gz" "$(tar -tzf "$tgz" | sort)"
+tar -xzf "$tgz" -C "$scratch"
+readelf -l "$scratch/$top/bin/cartlog" | grep -q INTERP &&
+    fail "$tgz: bin/cartlog is linked dynamically"
+"$scratch/$top/bin/cartlog" -c >/dev/null
+echo "check-install: $tgz holds the static tool, its page, README and LICENSE"
+
+zip=$pkgs/cartlog-$version-win64.zip
+top=cartlog-$version-win64
+same "$zip" "$top/LICENSE.txt
+$top/README.txt
+$top/cartlog.exe
+$top/cartlog.txt" "$(unzip -Z1 "$zip" | sort)"
+[ "$(unzip -p "$zip" "$top/cartlog.exe" | head -c 2)" = MZ ] ||
+    fail "$zip: cartlog.exe is not a Windows executable"
+for f in LICENSE.txt README.txt cartlog.txt; do
+	lines=$(unzip -p "$zip" "$top/$f" | wc -l)
+	crlf=$(unzip -p "$zip" "$top/$f" | grep -c "$(printf '\r')\$" || true)
+	[ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] ||
+	    fail "$zip: $f does not end every line in CR LF"
 done
-echo "check-install: $deb holds the tool and its page"
+echo "check-install: $zip holds cartlog.exe and its text files in CR LF"

@@ -1,0 +1,90 @@
+# What gets installed, and the packages made from it with CPack:
+#   cpack -G DEB   the Debian package (from a normal build)
+#   cpack -G TGZ   the Linux archive (from a build with -DCARTLOG_STATIC=ON)
+#   cpack -G ZIP   the Windows archive (from the mingw-w64 build)
+# tools/package.sh makes all three from one commit.  With SOURCE_DATE_EPOCH
+# set, the same commit gives the same bytes in whatever folder it is built.
+
+set(CARTLOG_MAINTAINER "cartlog developers <cartlog@localhost>" CACHE STRING
+  "Name <address> of whoever builds the packages, for the Debian package")
+
+include(GNUInstallDirs)
+set(cartlog_gen ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${cartlog_gen})
+
+# Components: the tool with its manual page, the Debian package's own
+# documentation, and the README and LICENSE that the archives carry.
+if(WIN32)
+  # Unpacked by hand on Windows: everything at the top, text in CR LF.
+  find_program(CARTLOG_GROFF groff REQUIRED)
+  add_custom_command(OUTPUT ${cartlog_gen}/cartlog.txt
+    COMMAND ${CARTLOG_GROFF} -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/doc/cartlog.1 > ${cartlog_gen}/cartlog.lf
+    COMMAND ${CMAKE_COMMAND} -DIN=${cartlog_gen}/cartlog.lf -DOUT=${cartlog_gen}/cartlog.txt
+      -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+    DEPENDS doc/cartlog.1 cmake/crlf.cmake
+    VERBATIM)
+  foreach(f README.md LICENSE)
+    get_filename_component(stem ${f} NAME_WE)
+    add_custom_command(OUTPUT ${cartlog_gen}/${stem}.txt
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${f} -DOUT=${cartlog_gen}/${stem}.txt
+        -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+      DEPENDS ${f} cmake/crlf.cmake
+      VERBATIM)
+  endforeach()
+  add_custom_target(cartlog_docs ALL DEPENDS
+    ${cartlog_gen}/cartlog.txt ${cartlog_gen}/README.txt ${cartlog_gen}/LICENSE.txt)
+  install(TARGETS cartlog RUNTIME DESTINATION . COMPONENT tool)
+  install(FILES ${cartlog_gen}/cartlog.txt DESTINATION . COMPONENT tool)
+  install(FILES ${cartlog_gen}/README.txt ${cartlog_gen}/LICENSE.txt
+    DESTINATION . COMPONENT notes)
+else()
+  # gzip -n leaves out the name and time, so the bytes depend on the text only.
+  find_program(CARTLOG_GZIP gzip REQUIRED)
+  string(TIMESTAMP CARTLOG_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  file(READ LICENSE license)
+  string(REGEX REPLACE "\n+$" "" license "${license}")
+  string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
+  string(REGEX REPLACE "\n" "\n " license "${license}")
+  set(CARTLOG_LICENSE_TEXT " ${license}")
+  configure_file(cmake/debian/copyright.in ${cartlog_gen}/copyright @ONLY)
+  configure_file(cmake/debian/changelog.in ${cartlog_gen}/changelog @ONLY)
+  foreach(f ${PROJECT_SOURCE_DIR}/doc/cartlog.1 ${cartlog_gen}/changelog)
+    get_filename_component(name ${f} NAME)
+    add_custom_command(OUTPUT ${cartlog_gen}/${name}.gz
+      COMMAND ${CARTLOG_GZIP} -9nc ${f} > ${cartlog_gen}/${name}.gz
+      DEPENDS ${f}
+      VERBATIM)
+  endforeach()
+  add_custom_target(cartlog_docs ALL DEPENDS
+    ${cartlog_gen}/cartlog.1.gz ${cartlog_gen}/changelog.gz)
+  install(TARGETS cartlog RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+  install(FILES ${cartlog_gen}/cartlog.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+  install(FILES ${cartlog_gen}/copyright ${cartlog_gen}/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
+  install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT notes)
+endif()
+
+set(CPACK_PACKAGE_NAME cartlog)
+set(CPACK_PACKAGE_VENDOR "the cartlog developers")
+set(CPACK_PACKAGE_CONTACT "${CARTLOG_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list, check and split NES cartridge images")
+# Debian's extended description: lines of at most 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION
+"cartlog prints a table of .NES cartridge images: mapper, mirroring,
+battery, trainer, ROM and VROM sizes.  On request it checks each file's
+length against its header, finds 32 kB images whose two ROM banks largely
+repeat and writes a one-bank cut copy of them, writes copies of the
+headers, and splits images into the PASOFAMI .prm, .prg and .chr files.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_SYSTEM_NAME win64)
+endif()
+# Which components each package holds and where, read when cpack runs.
+set(cartlog_binary_dir ${CMAKE_BINARY_DIR})
+configure_file(cmake/CPackComponents.cmake.in ${cartlog_gen}/CPackComponents.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${cartlog_gen}/CPackComponents.cmake)
+include(CPack)
