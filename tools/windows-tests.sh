@@ -3,6 +3,8 @@
 # suite under wine, in a wine prefix of its own inside the build directory.
 #   tools/windows-tests.sh [BUILD_DIR]
 set -eu
+# wine passes non-ASCII file names only under a UTF-8 locale.
+export LC_ALL=C.UTF-8
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-win}
 
@@ -15,6 +17,7 @@ WINEPREFIX=$(cd "$build/wineprefix" && pwd)
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="	# no Mono or Gecko installers
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+# The wine server started here stops with the script, failed or not.
+trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot --init >/dev/null 2>&1 || true
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-wineserver -k 2>/dev/null || true
