@@ -1,10 +1,10 @@
 #!/bin/sh
 # Installs a configured, built tree into a scratch prefix, checks that the
 # tool runs from there and that its manual page renders without a warning;
-# then makes the packages (tools/package.sh) in BUILD_DIR/packages and
-# checks each: what it holds, the Debian package's Depends against the
-# binary and lintian's verdict, the static archive binary, the CR LF text
-# of the Windows zip.
+# then makes the packages (tools/package.sh, with the caller's
+# CARTLOG_MAINTAINER) in BUILD_DIR/packages and checks each: what it holds,
+# the Debian package's Depends against the binary and lintian's verdict,
+# the archive's static binary, the CR LF text of the Windows zip.
 #   tools/check-install.sh BUILD_DIR
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,9 +34,6 @@ warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
 MANWIDTH=80 man -l "$page" >/dev/null
 echo "check-install: $prefix/bin/cartlog and $page are in place; the page renders cleanly"
 
-# A maintainer address that lintian accepts, unless the caller names one.
-CARTLOG_MAINTAINER=${CARTLOG_MAINTAINER:-"The cartlog developers <cartlog@example.org>"}
-export CARTLOG_MAINTAINER
 pkgs=$build/packages
 "$root/tools/package.sh" "$pkgs" >/dev/null
 version=$(sed -n 's/^project(cartlog VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
