@@ -84,7 +84,5 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
 endif()
 # Which components each package holds and where, read when cpack runs.
-set(cartlog_binary_dir ${CMAKE_BINARY_DIR})
-configure_file(cmake/CPackComponents.cmake.in ${cartlog_gen}/CPackComponents.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${cartlog_gen}/CPackComponents.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackComponents.cmake)
 include(CPack)
