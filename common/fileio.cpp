@@ -103,7 +103,8 @@ CloseInput(InFile *in)
 	in->Fd = -1;
 }
 
-void
+/* Learns the input's identity and length, once; later calls are free. */
+static void
 StatInput(InFile *in)
 {
 	struct stat st;
@@ -125,19 +126,45 @@ StatInput(InFile *in)
 	}
 }
 
-long
-ReadFull(InFile *in, void *buf, long n)
+/* One read at the input's offset: by offset where the input is known to
+ * be regular, in order otherwise (before that, the two are the same). */
+static long
+ReadSome(InFile *in, long long pos, void *buf, long n)
+{
+	if (in->Regular) {
+#ifdef _WIN32
+		/* No read by offset here: place the descriptor first. */
+		if (_lseeki64(in->Fd, pos, SEEK_SET) < 0)
+			return -1;
+#else
+		return (long)pread(in->Fd, buf, (size_t)n, (off_t)pos);
+#endif
+	}
+	return (long)read(in->Fd, buf, (unsigned)n);
+}
+
+/* Reads up to n bytes at pos; fewer only where the data ends. */
+static long
+ReadAt(InFile *in, long long pos, void *buf, long n)
 {
 	long got = 0;
 
 	while (got < n) {
-		long r = (long)read(in->Fd, (char *)buf + got, (unsigned)(n - got));
+		long r = ReadSome(in, pos + got, (char *)buf + got, n - got);
 		if (r < 0 && errno == EINTR)
 			continue;
 		if (r <= 0)
 			break;
 		got += r;
 	}
+	return got;
+}
+
+long
+ReadFull(InFile *in, void *buf, long n)
+{
+	long got = ReadAt(in, in->Pos, buf, n);
+
 	in->Pos += got;
 	return got;
 }
@@ -148,20 +175,48 @@ Writable(const OutFile *out)
 	return out != NULL && out->Fd >= 0 && !out->Failed;
 }
 
+/* Of the next n bytes of a regular input, how many its size says there are. */
+static long long
+Span(const InFile *in, long long n)
+{
+	long long left = in->Size - in->Pos;
+
+	return n < left ? n : left > 0 ? left : 0;
+}
+
+/*
+ * Reads up to n bytes in order through block, handing each piece to
+ * whichever of a and b are open; returns how many the input had.
+ */
+static long long
+Pump(InFile *in, long long n, OutFile *a, OutFile *b, unsigned char *block)
+{
+	long long done = 0;
+
+	while (done < n) {
+		long want = n - done < (long long)BlockSize ? (long)(n - done) : (long)BlockSize;
+		long got = ReadFull(in, block, want);
+		WriteOut(a, block, got);
+		WriteOut(b, block, got);
+		done += got;
+		if (got < want)
+			break;
+	}
+	return done;
+}
+
 long long
 SkipBytes(InFile *in, long long n, unsigned char *block)
 {
+	long long k;
+
 	StatInput(in);
-	if (in->Regular) {
-		/* The size says how many there are; no need to read them. */
-		long long left = in->Size - in->Pos;
-		long long k = n < left ? n : left;
-		if (k > 0 && lseek(in->Fd, (off_t)k, SEEK_CUR) < 0)
-			return 0;
-		in->Pos += k;
-		return k;
-	}
-	return CopyBytes(in, n, NULL, NULL, block);
+	if (!in->Regular)
+		return Pump(in, n, NULL, NULL, block);
+	/* The size says how many there are; no need to read them. */
+	k = Span(in, n);
+	in->Pos += k;
+	return k;
 }
 
 int
@@ -192,13 +247,15 @@ CreateDerived(OutFile *out, const char *image, const char *ext, InFile *in)
 
 	*out = NoOutput();
 	out->Failed = 1;
-	StatInput(in);
-	if (DeriveName(name, sizeof name, image, ext) == NULL || !in->HaveId)
+	if (DeriveName(name, sizeof name, image, ext) == NULL)
 		return;
 
 	/* A name that is new cannot be the input: the common case, one call. */
 	fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_CLOEXEC, 0666);
 	if (fd < 0 && errno == EEXIST) {
+		StatInput(in);
+		if (!in->HaveId)
+			return;
 		/*
 		 * Open without truncating, so that a name leading back to the
 		 * input (a link, another spelling) is found out before a byte
@@ -264,18 +321,19 @@ CloseOut(OutFile *out)
 
 #ifdef __linux__
 /*
- * Copies inside the kernel, as cp does.  Returns the bytes copied; stops
- * early, leaving the rest to the caller, when the kernel refuses or the
- * input ends.
+ * Copies inside the kernel, as cp does, from the input's offset pos.
+ * Returns the bytes copied; stops early, leaving the rest to the caller,
+ * when the kernel refuses or the input ends.
  */
 static long long
-KernelCopy(InFile *in, long long n, OutFile *out)
+KernelCopy(InFile *in, long long pos, long long n, OutFile *out)
 {
 	long long done = 0;
 
 	while (done < n) {
+		off_t from = (off_t)(pos + done);
 		WritingDerived = 1;
-		ssize_t r = copy_file_range(in->Fd, NULL, out->Fd, NULL,
+		ssize_t r = copy_file_range(in->Fd, &from, out->Fd, NULL,
 		    (size_t)(n - done), 0);
 		WritingDerived = 0;
 		if (r < 0 && errno == EINTR)
@@ -284,35 +342,47 @@ KernelCopy(InFile *in, long long n, OutFile *out)
 			break;
 		done += r;
 	}
-	in->Pos += done;
 	return done;
 }
 #endif
 
-long long
-CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b, unsigned char *block)
+/*
+ * Copies the n bytes of a regular input that follow its offset to out, if
+ * it is open, leaving the offset where it is: in the kernel where it can,
+ * through block where it cannot.
+ */
+static void
+CopyAt(InFile *in, long long n, OutFile *out, unsigned char *block)
 {
 	long long done = 0;
 
-	StatInput(in);
-	if (in->Regular && !Writable(a) && !Writable(b))
-		return SkipBytes(in, n, block);
+	if (!Writable(out))
+		return;
 #ifdef __linux__
-	if (in->Regular && Writable(a) != Writable(b)) {
-		done = KernelCopy(in, n, Writable(a) ? a : b);
-		/* Whatever it refused, it leaves to the plain loop below. */
-		if (done == n || in->Pos >= in->Size)
-			return done;
-	}
+	done = KernelCopy(in, in->Pos, n, out);
 #endif
-	while (done < n) {
+	while (done < n && Writable(out)) {
 		long want = n - done < (long long)BlockSize ? (long)(n - done) : (long)BlockSize;
-		long got = ReadFull(in, block, want);
-		WriteOut(a, block, got);
-		WriteOut(b, block, got);
+		long got = ReadAt(in, in->Pos + done, block, want);
+		WriteOut(out, block, got);
 		done += got;
 		if (got < want)
 			break;
 	}
-	return done;
+}
+
+long long
+CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b, unsigned char *block)
+{
+	long long k;
+
+	StatInput(in);
+	if (!in->Regular)
+		return Pump(in, n, a, b, block);
+	/* By offset, each output takes the same bytes in a copy of its own. */
+	k = Span(in, n);
+	CopyAt(in, k, a, block);
+	CopyAt(in, k, b, block);
+	in->Pos += k;
+	return k;
 }

@@ -1,5 +1,6 @@
-// Thin layer over the system's file descriptors: the image being read and
-// the files derived from it.
+// The files the tool touches: the image being read, by offset where it is
+// a regular file and in order where it is a pipe, the files derived from
+// it, and the signals that a write to either may raise.
 #pragma once
 
 // Room for any path the system will open plus the longest extension added.
@@ -21,7 +22,8 @@ struct InFile {
 	int HaveId;	// Id is valid: derived files can be told apart from it
 	int Regular;	// a regular file whose size can be trusted
 	long long Size;	// its length in bytes, when Regular
-	long long Pos;	// bytes consumed from the start
+	long long Pos;	// bytes consumed from the start: the offset of
+			// the next read
 	FileId Id;
 };
 
@@ -43,23 +45,22 @@ int OpenInput(InFile *in, const char *name);
 // Closes the input opened by OpenInput.
 void CloseInput(InFile *in);
 
-// Learns the input's identity and length, once; later calls are free.
-void StatInput(InFile *in);
-
-// Reads up to n bytes; fewer only at end of data (read errors count as that).
+// Reads up to n bytes at Pos; fewer only at end of data (read errors count
+// as that).
 long ReadFull(InFile *in, void *buf, long n);
 
-// Passes over up to n bytes, reading through block (BlockSize bytes) where
-// the input cannot seek; returns how many there were.
+// Passes over up to n bytes: on a regular input by moving Pos as far as
+// its size allows, elsewhere by reading through block (BlockSize bytes).
+// Returns how many there were.
 long long SkipBytes(InFile *in, long long n, unsigned char *block);
 
 // Tells whether at least one more byte follows the current position.
 int MoreData(InFile *in);
 
-// Creates or truncates the file named like name but with extension ext,
+// Creates or truncates the file named like image but with extension ext,
 // for binary writing, unless it is the input itself.  Leaves out->Fd at -1
 // and out->Failed at 1 when it cannot, or when the name does not fit.
-void CreateDerived(OutFile *out, const char *name, const char *ext, InFile *in);
+void CreateDerived(OutFile *out, const char *image, const char *ext, InFile *in);
 
 // An output that was never opened: writes to it are dropped.
 OutFile NoOutput(void);
@@ -70,8 +71,9 @@ void WriteOut(OutFile *out, const void *buf, long n);
 // Closes out if open.  Returns 0 when everything reached the file.
 int CloseOut(OutFile *out);
 
-// Moves up to n input bytes to whichever of a and b are open, through block
-// (BlockSize bytes) where the kernel cannot copy; returns how many the
-// input had.
+// Moves up to n input bytes to whichever of a and b are open: from a
+// regular input a kernel copy to each from the same offset, falling back
+// to block (BlockSize bytes) where the kernel refuses; from a pipe, in
+// order through block.  Returns how many the input had.
 long long CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b,
     unsigned char *block);

@@ -1,5 +1,7 @@
 #include "image/doubled.h"
 
+#include <string.h>
+
 #include "common/options.h"
 
 int
@@ -18,14 +20,10 @@ DoubledPercent(int count)
 	return (long)count * 100 / RomBankSize;
 }
 
-void
-OpenCutImage(OutFile *out, const char *name, const RomHeader *h, InFile *in)
+int
+BanksDoubled(void)
 {
-	RomHeader cut = *h;
-
-	CreateDerived(out, name, ".cut", in);
-	cut.ROMBanks /= 2;
-	WriteOut(out, &cut, HeaderSize);
+	return SuspCount >= DoubledThreshold;
 }
 
 long
@@ -34,15 +32,23 @@ ScanBanks(InFile *in, const RomHeader *h, const char *name,
 {
 	long n = ReadFull(in, window, 2 * RomBankSize);
 	long second = n - RomBankSize;
+	RomHeader half = *h;
+	unsigned char *start = window + RomBankSize - HeaderSize;
 
 	WriteOut(sect, window, n);
 	if (second <= 0)
 		return n;
 	/* Partners missing from a short second bank count as unequal. */
 	SuspCount = (int16_t)CountEqual(window, window + RomBankSize, second);
-	if (SuspCount >= DoubledThreshold && !(h->Flags & FlagTrainer)) {
-		OpenCutImage(cut, name, h, in);
-		WriteOut(cut, window + RomBankSize, second);
-	}
+	if (!BanksDoubled() || (h->Flags & FlagTrainer))
+		return n;
+	/*
+	 * Bank one is done with, so its tail takes the cut image's header:
+	 * the header and bank two then go out in one write.
+	 */
+	half.ROMBanks /= 2;
+	memcpy(start, &half, HeaderSize);
+	CreateDerived(cut, name, ".cut", in);
+	WriteOut(cut, start, HeaderSize + second);
 	return n;
 }

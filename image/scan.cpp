@@ -68,7 +68,7 @@ Scan(InFile *in, const RomHeader *h, const char *name)
 
 	if (MoreData(in))
 		result |= ScanTooLong;
-	if (SuspCount >= DoubledThreshold)
+	if (BanksDoubled())
 		result |= ScanDoubled;
 	return result | fails;
 }
