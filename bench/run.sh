@@ -23,6 +23,7 @@ mkdir "$work/col"
 "$build/mkcollection" "$work/col" "$count"
 cd "$work/col"
 files=(g*.nes)
+n_images=${#files[@]}
 
 clean() {
 	rm -f -- g*.hdr g*.prm g*.prg g*.chr g*.cut small.* big.hdr big.prm big.prg big.chr
@@ -105,6 +106,66 @@ extra_names -p "g*.prm g*.chr"
 compare "-p" "cp + touch of ${#extra[@]} files" "-" -- -p "${files[@]}" -- cp_touch
 extra_names -cdhp "g*.prm g*.chr g*.hdr g*.cut"
 compare "-cdhp" "cp + touch of ${#extra[@]} files" "-" -- -cdhp "${files[@]}" -- cp_touch
+
+# System calls of one run over the collection, counted by strace.
+calls() {
+	strace -f -c -o "$work/strace" -- "$@" >/dev/null
+	awk '$NF == "total" { print $4 }' "$work/strace"
+}
+
+# The least a run can do, per image: open, the header read and close; an
+# fstat where the length or the kind of file matters; for a 32 kB image
+# under -d the read of both banks; for each derived file a create, one
+# write or kernel copy per piece it holds, a close.  Besides, every run
+# starts the process and writes the table in 4 kB pieces, which a run with
+# no file argument measures.
+syscalls() {
+	local n=${#files[@]} start rom32 rom vrom cut cutv
+	clean
+	start=$(($(calls "$bin" -c) - 1))	# less the table it wrote
+	# The ROM and VROM columns of the listing: 32 kB images, images with
+	# a ROM section and images with a VROM section.
+	read -r rom32 rom vrom < <("$bin" "${files[@]}" | awk '/^\| g/ {
+		r = substr($0, 42, 6); v = substr($0, 49, 6)
+		r32 += r == "  32kB"; rom += r != "   0kB"; vrom += v != "      "
+	} END { print r32 + 0, rom + 0, vrom + 0 }')
+	"$bin" -d "${files[@]}" >/dev/null
+	cut=0 cutv=0
+	for f in g*.cut; do
+		[ -e "$f" ] || continue
+		cut=$((cut + 1))
+		[ "$(od -An -tu1 -j5 -N1 "$f")" -ne 0 ] && cutv=$((cutv + 1))
+	done
+	local d=$((4 * n + rom32 + 3 * cut + cutv))
+	local p=$((4 * n + 3 * (n + rom + vrom)))
+	local opt least got bytes
+	printf '%-10s %8s %8s %8s %10s\n' "cartlog" "calls" "least" "over" "per image"
+	for opt in "" -c -d -h -p -cdhp; do
+		case $opt in
+		"") least=$((3 * n)) ;;
+		-c) least=$((4 * n)) ;;
+		-d) least=$d ;;
+		-h) least=$((6 * n)) ;;
+		-p) least=$p ;;
+		-cdhp) least=$((p + d - 4 * n + 3 * n)) ;;
+		esac
+		clean
+		bytes=$("$bin" $opt "${files[@]}" | wc -c)
+		least=$((least + start + (bytes + 4095) / 4096))
+		clean
+		got=$(calls "$bin" $opt "${files[@]}")
+		printf '%-10s %8d %8d %8d %10.2f\n' "${opt:-(listing)}" "$got" "$least" \
+		    $((got - least)) "$(awk -v g="$got" -v n="$n" 'BEGIN { print g / n }')"
+	done
+}
+
+echo
+if command -v strace >/dev/null; then
+	echo "system calls over the $n_images images, no derived file present beforehand:"
+	syscalls
+else
+	echo "system calls: strace is missing (Debian package 'strace')"
+fi
 
 if [ -x /usr/bin/time ]; then
 	clean
