@@ -13,7 +13,8 @@ set(cartlog_gen ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${cartlog_gen})
 
 # Components: the tool with its manual page, the Debian package's own
-# documentation, and the README and LICENSE that the archives carry.
+# documentation, and the README and LICENSE that the archives and a plain
+# `cmake --install` carry.  The Debian files go only into the package.
 if(WIN32)
   # Unpacked by hand on Windows: everything at the top, text in CR LF.
   find_program(CARTLOG_GROFF groff REQUIRED)
@@ -61,7 +62,7 @@ else()
   install(FILES ${cartlog_gen}/cartlog.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
   install(FILES ${cartlog_gen}/copyright ${cartlog_gen}/changelog.gz
-    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian)
+    DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT notes)
 endif()
 
@@ -80,6 +81,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
+# Modes that do not depend on the builder's umask, in the files packed and
+# in the Debian package's control files.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageModes.cmake)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
 endif()

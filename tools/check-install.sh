@@ -2,12 +2,14 @@
 # Installs a configured, built tree into a scratch prefix, checks that the
 # tool runs from there and that its manual page renders without a warning;
 # then makes the packages (tools/package.sh, with the caller's
-# CARTLOG_MAINTAINER) in BUILD_DIR/packages and checks each: what it holds,
-# the Debian package's Depends against the binary and lintian's verdict,
-# the archive's static binary, the CR LF text of the Windows zip.
+# CARTLOG_MAINTAINER) in BUILD_DIR/packages and checks each: what it holds
+# and with which modes, the Debian package's Depends against the binary,
+# lintian's verdict and its hardening tags, the archive's static binary,
+# the CR LF text of the Windows zip.
 #   tools/check-install.sh BUILD_DIR
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -eq 1 ] || { echo "usage: tools/check-install.sh BUILD_DIR" >&2; exit 2; }
 build=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-check.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -32,7 +34,11 @@ page=$prefix/share/man/man1/cartlog.1.gz
 warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "$page: $warnings"
 MANWIDTH=80 man -l "$page" >/dev/null
-echo "check-install: $prefix/bin/cartlog and $page are in place; the page renders cleanly"
+# Outside a Debian package the README and LICENSE go with the tool, and the
+# package's own copyright and changelog do not.
+same "$prefix/share/doc/cartlog" "LICENSE
+README.md" "$(ls "$prefix/share/doc/cartlog")"
+echo "check-install: $prefix/bin/cartlog, $page and the README and LICENSE are in place; the page renders cleanly"
 
 pkgs=$build/packages
 "$root/tools/package.sh" "$pkgs" >/dev/null
@@ -50,13 +56,20 @@ same "$deb" "./usr/
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/cartlog.1.gz" "$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sort)"
+# Whatever the builder's umask: directories and the binary 0755, files 0644.
+same "$deb modes" "" "$(dpkg-deb -c "$deb" | awk '
+	$6 ~ /\/$/ || $6 ~ /bin\/cartlog$/ { if ($1 !~ /^.rwxr-xr-x$/) print $1, $6; next }
+	$1 != "-rw-r--r--" { print $1, $6 }
+	$2 != "root/root" { print $2, $6 }')"
 # Depends must ask for the newest glibc symbol version the binary uses.
 dpkg-deb -x "$deb" "$scratch/deb"
 need=$(objdump -T "$scratch/deb/usr/bin/cartlog" |
     sed -n 's/.*GLIBC_\([0-9][0-9.]*\).*/\1/p' | sort -V | tail -n 1)
 same "$deb Depends" "libc6 (>= $need)" "$(dpkg-deb -f "$deb" Depends)"
 lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with $deb"
-echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it"
+hardening=$(lintian -I "$deb" 2>/dev/null | grep hardening- || true)
+[ -z "$hardening" ] || fail "$deb is not hardened: $hardening"
+echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it, hardening included"
 
 tgz=$pkgs/cartlog-$version-Linux.tar.gz
 top=cartlog-$version-Linux
@@ -70,6 +83,9 @@ $top/share/doc/cartlog/README.md
 $top/share/man/
 $top/share/man/man1/
 $top/share/man/man1/cartlog.1.gz" "$(tar -tzf "$tgz" | sort)"
+same "$tgz modes" "" "$(tar -tvzf "$tgz" | awk '
+	$6 ~ /\/$/ || $6 ~ /bin\/cartlog$/ { if ($1 !~ /^.rwxr-xr-x$/) print $1, $6; next }
+	$1 != "-rw-r--r--" { print $1, $6 }')"
 tar -xzf "$tgz" -C "$scratch"
 readelf -l "$scratch/$top/bin/cartlog" | grep -q INTERP &&
     fail "$tgz: bin/cartlog is linked dynamically"

@@ -13,7 +13,8 @@ install() {
 	done
 	[ -z "$missing" ] && return 0
 	if [ "$(id -u)" -ne 0 ]; then
-		echo "deps.sh: missing packages:$missing (run as root to install)" >&2
+		echo "deps.sh: missing packages:$missing; as root, run:" >&2
+		echo "    apt-get update && apt-get install -y$missing" >&2
 		exit 1
 	fi
 	apt-get update -qq

@@ -7,12 +7,17 @@
 #
 #   tools/package.sh OUT
 #
-# CARTLOG_MAINTAINER, when set, names the Debian package's maintainer
-# ("Name <address>").  SOURCE_DATE_EPOCH defaults to the last commit's
-# time, so that the same commit gives the same bytes wherever it is built.
+# CARTLOG_MAINTAINER names the Debian package's maintainer ("Name
+# <address>"); without it nothing is built.  SOURCE_DATE_EPOCH defaults to
+# the last commit's time, so that the same commit gives the same bytes
+# wherever, and under whatever umask, it is built.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -eq 1 ] || { echo "usage: tools/package.sh OUT" >&2; exit 2; }
+[ -n "${CARTLOG_MAINTAINER:-}" ] || {
+	echo "package.sh: set CARTLOG_MAINTAINER to the Debian package's maintainer, as \"Name <address>\"" >&2
+	exit 2
+}
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
 
@@ -30,17 +35,16 @@ build() {
 	cmake --build "$dir" -j"$(nproc)" >/dev/null
 }
 
-if [ -n "${CARTLOG_MAINTAINER:-}" ]; then
-	build deb "-DCARTLOG_MAINTAINER=$CARTLOG_MAINTAINER"
-else
-	build deb
-fi
+# Given every time, so that no maintainer cached by an earlier run survives.
+build deb "-DCARTLOG_MAINTAINER=$CARTLOG_MAINTAINER"
 build static -DCARTLOG_STATIC=ON
 build win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 
-# pack DIR GENERATOR: the package of OUT/DIR, left in OUT.
+# pack DIR GENERATOR: the package of OUT/DIR, left in OUT.  The modes of
+# what a package holds are set as it is packed; the .deb's outer ar
+# archive takes each member's mode from the umask, so that is fixed here.
 pack() {
-	log=$(cd "$out/$1" && cpack -G "$2" -B "$out" 2>&1) || {
+	log=$(cd "$out/$1" && umask 022 && cpack -G "$2" -B "$out" 2>&1) || {
 		echo "$log" >&2
 		exit 1
 	}
