@@ -25,6 +25,13 @@ Usage(FILE *err, const char *prog)
 	    "    -d - Check 32kB ROMs for doubling\n", prog);
 }
 
+/* Tells whether an argument names a file rather than options. */
+static int
+IsFileArgument(const char *arg)
+{
+	return arg[0] != '-';
+}
+
 void
 ParseOptions(int argc, char *const argv[], FILE *err)
 {
@@ -57,12 +64,6 @@ ParseOptions(int argc, char *const argv[], FILE *err)
 	}
 }
 
-int
-IsFileArgument(const char *arg)
-{
-	return arg[0] != '-';
-}
-
 static void
 AddNote(char *notes, const char *text)
 {
@@ -87,7 +88,7 @@ AddScanNotes(char *notes, int result)
 	}
 	if (result & ScanCutFailed)
 		AddNote(notes, "[Failed writing cut image]");
-	if (result & ScanPrmFailed)
+	if (result & ScanPasofamiFailed)
 		AddNote(notes, "[Failed writing PASOFAMI files]");
 }
 
@@ -118,7 +119,8 @@ ListFile(FILE *out, const char *name)
 	CloseInput(&in);
 }
 
-int
+/* Flushes and closes out; on failure says so on err and returns 1. */
+static int
 FinishOutput(FILE *out, FILE *err, const char *prog)
 {
 	int failed, reason = 0;	/* errno of the call that failed, if it said */

@@ -10,17 +10,12 @@ void Usage(FILE *err, const char *prog);
 // reporting unknown letters to err.
 void ParseOptions(int argc, char *const argv[], FILE *err);
 
-// Tells whether an argument names a file rather than options.
-int IsFileArgument(const char *arg);
-
 // Lists one image as a row of the table on out, after whatever scan,
 // derived files and header copy the options ask for.
 void ListFile(FILE *out, const char *name);
 
-// Flushes and closes out; on failure says so on err and returns 1.
-int FinishOutput(FILE *out, FILE *err, const char *prog);
-
-// The whole run over argv: usage when there is nothing to list, else the
-// option pass, then the table of every file argument on out, which it
-// closes.  Returns the exit status.
+// The whole run over argv: usage on err when there is nothing to list
+// (out is then left alone), else the option pass, then the table of every
+// file argument on out, which it flushes and closes.  Returns the exit
+// status.
 int Listing(int argc, char *argv[], FILE *out, FILE *err);

@@ -5,7 +5,10 @@
 
 #include "common/options.h"
 
-/* Three code letters per mapper; only mappers 2 and 4 have any. */
+/*
+ * The code letters of the .prm line: one row for each of its three letter
+ * positions, one column per mapper 0 to 15.  Only mappers 2 and 4 have any.
+ */
 static const char MapperCodes[3][17] = {
 	"  T N           ",
 	"  T T           ",
@@ -29,7 +32,7 @@ FormatPrm(const RomHeader *h, unsigned char prm[PrmSize])
 }
 
 int
-WritePrm(const char *name, const RomHeader *h, InFile *in)
+WritePrmFile(const char *name, const RomHeader *h, InFile *in)
 {
 	unsigned char prm[PrmSize];
 	OutFile out;

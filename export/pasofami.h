@@ -12,7 +12,7 @@ void FormatPrm(const RomHeader *h, unsigned char prm[PrmSize]);
 
 // Writes the .prm file for name, never over the input itself.
 // Returns 0 when all of it reached the file.
-int WritePrm(const char *name, const RomHeader *h, InFile *in);
+int WritePrmFile(const char *name, const RomHeader *h, InFile *in);
 
 // Opens sect as the section file of name with extension ext (.prg or .chr)
 // when -p asks for the set; otherwise leaves it a dropped output.

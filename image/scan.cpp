@@ -26,7 +26,7 @@ static int
 EndSection(OutFile *sect, OutFile *cut, long long got, long long want,
     int *fails)
 {
-	Close(sect, ScanPrmFailed, fails);
+	Close(sect, ScanPasofamiFailed, fails);
 	if (got >= want)
 		return 1;
 	Close(cut, ScanCutFailed, fails);
@@ -43,8 +43,8 @@ Scan(InFile *in, const RomHeader *h, const char *name)
 	int fails = 0, result = 0;
 
 	SuspCount = 0;
-	if (WritePRM && WritePrm(name, h, in) != 0)
-		fails |= ScanPrmFailed;
+	if (WritePRM && WritePrmFile(name, h, in) != 0)
+		fails |= ScanPasofamiFailed;
 	if ((h->Flags & FlagTrainer) &&
 	    SkipBytes(in, TrainerSize, Window) < TrainerSize)
 		return ScanTooShort | fails;

@@ -12,7 +12,7 @@ enum {
 				// ScanDoubled, though with either failure bit
 	ScanDoubled = 4,	// the two ROM banks agree in half their bytes or more
 	ScanCutFailed = 8,	// a due cut image could not be written
-	ScanPrmFailed = 16,	// a PASOFAMI file could not be written
+	ScanPasofamiFailed = 16,	// a .prm, .prg or .chr could not be written
 };
 
 // Walks the image in, whose header h the caller has just read, writing the
