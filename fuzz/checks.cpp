@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "tests/e2e.h"
+#include "tools/imagegen.h"
 
 void
 EnterScratchDirectory()
@@ -58,7 +59,7 @@ LayoutOf(const std::string &image)
 	l.valid = true;
 	l.rom = (unsigned char)image[4];
 	l.vrom = (unsigned char)image[5];
-	l.trainer = image[6] & 4 ? 512 : 0;
+	l.trainer = TrainerOf(image);
 	l.expected = 16 + l.trainer + (size_t)l.rom * 16384 + (size_t)l.vrom * 8192;
 	return l;
 }
@@ -155,9 +156,7 @@ CheckDerived(const std::string &stem, const std::string &image)
 	Require(total + 16 <= image.size(), "sections hold more than the input");
 
 	if (CutDue(image, l)) {
-		std::string h = image.substr(0, 16);
-		h[4] = 1;
-		Require(cut == h + have.substr(16384, 16384 + vrom), ".cut differs");
+		Require(cut == CutOf(image), ".cut differs");
 	} else {
 		Require(cut == "<missing>", ".cut that was not due");
 	}

@@ -15,23 +15,6 @@ void EnterScratchDirectory();
 // Stops the fuzzer with msg when cond does not hold.
 void Require(bool cond, const char *msg);
 
-// Runs print on a memory stream and returns what it wrote; print closes
-// the stream itself when close is false.
-template <class F>
-std::string
-Capture(F print, bool close = true)
-{
-	char *buf = nullptr;
-	size_t len = 0;
-	FILE *f = open_memstream(&buf, &len);
-	print(f);
-	if (close)
-		fclose(f);
-	std::string s(buf, len);
-	free(buf);
-	return s;
-}
-
 // Checks the row that the tool printed for image, listed under name.
 void CheckRow(const std::string &out, const std::string &name,
     const std::string &image);

@@ -45,12 +45,13 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	int status = 0;
 	std::string out;
 	std::string err = Capture([&](FILE *e) {
+		/* Listing closes its output itself. */
 		out = Capture([&](FILE *o) {
 			status = Listing(argc, argv.data(), o, e);
-		}, false);
+		}, true);
 	});
 
-	Require(status == 0, "the listing failed on a memory stream");
+	Require(status == 0, "the listing failed on a scratch file");
 	CheckOptionMessages(err, args);
 	CheckTable(out, args);
 	RestoreFixtures();

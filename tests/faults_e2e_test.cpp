@@ -24,26 +24,16 @@
 namespace {
 
 #ifndef _WIN32
-ImageDesc
-Desc(int rom, int vrom)
-{
-	ImageDesc s;
-	s.Rom = rom;
-	s.Vrom = vrom;
-	return s;
-}
-
-const char kPrm0[] = "H         SLR   S          X022A\r\n"
-    "1234567890123456789012345678901234\r\n\x1a";
+const std::string kPrm0 = PrmFile("H         SLR   S          X022A");
 const char kPas[] = "[Failed writing PASOFAMI files]";
 
 // A reader at a fifo, there before the tool starts: it takes up to want
-// bytes, saves them to save and leaves.  With full set it waits until the
-// pipe is full before it reads, so that a writer has to wait for it.
+// bytes, saves them to save and leaves.  With wait set it lets the pipe
+// fill before it reads, so that a writer has to wait for it.
 class FifoReader {
 public:
 	FifoReader(const std::string &path, size_t want, const std::string &save,
-	    bool full = false)
+	    bool wait = false)
 	{
 		int ready[2];
 		if (mkfifo(path.c_str(), 0666) != 0 || pipe(ready) != 0) {
@@ -58,9 +48,15 @@ public:
 			alarm(RunTimeLimit);
 			if (write(ready[1], "", 1) != 1 || fd < 0)
 				_exit(1);
-			int cap = fcntl(fd, F_GETPIPE_SZ), n = 0;
-			while (full && ioctl(fd, FIONREAD, &n) == 0 && n < cap)
-				usleep(1000);
+			/* Until the writer stops, whatever pieces it writes in:
+			 * blocked on a full pipe, or done. */
+			int n = 0, before = -1;
+			for (int i = 0; wait && i < 100 * RunTimeLimit; i++) {
+				if (ioctl(fd, FIONREAD, &n) != 0 || (n > 0 && n == before))
+					break;
+				before = n;
+				usleep(20000);
+			}
 			std::string got;
 			char buf[4096];
 			while (got.size() < want) {
@@ -126,10 +122,10 @@ ExpectTheNoteAndTheRest(const TwoImages &t, const RunResult &r)
 	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|", kPas) +
 	    Row("H.nes", "   |H...|  16kB|   8kB|")));
 	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.prm"), kPrm0));
-	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.chr"), VromOf(t.g, t.gi)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.chr"), VromOf(t.gi)));
 	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.prm"), kPrm0));
-	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.prg"), RomOf(t.h, t.hi)));
-	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.chr"), VromOf(t.h, t.hi)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.prg"), RomOf(t.hi)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.chr"), VromOf(t.hi)));
 }
 
 TEST(Faults, AFifoWhoseReaderLeavesIsANote)
@@ -140,7 +136,7 @@ TEST(Faults, AFifoWhoseReaderLeavesIsANote)
 	RunResult r = RunCartlog(t.d.Path(), { "-cp", "G.nes", "H.nes" });
 	ExpectTheNoteAndTheRest(t, r);
 	ASSERT_TRUE(reader.Join());
-	EXPECT_TRUE(SameBytes(ReadFile(t.d / "got"), RomOf(t.g, t.gi).substr(0, 10)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "got"), RomOf(t.gi).substr(0, 10)));
 }
 
 TEST(Faults, AFileSizeLimitIsANote)
@@ -152,7 +148,7 @@ TEST(Faults, AFileSizeLimitIsANote)
 	RunResult r = RunCartlog(t.d.Path(), { "-cp", "G.nes", "H.nes" }, limit);
 	ExpectTheNoteAndTheRest(t, r);
 	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.prg"),
-	    RomOf(t.g, t.gi).substr(0, 100 * 1024)));
+	    RomOf(t.gi).substr(0, 100 * 1024)));
 }
 
 // 300 images, each named eight times: a table well beyond what a pipe
@@ -286,6 +282,23 @@ TEST(Faults, EachInputIsClosedAfterItsRow)
 	EXPECT_EQ(ReadFile(d / "G11.chr").size(), 8192u);
 }
 
+TEST(Faults, AClosedStandardInputIsNoConcern)
+{
+	/* As from cron: the first image opens as descriptor 0. */
+	TwoImages t;
+	RunOptions closed;
+	closed.NoStdin = true;
+	RunResult r = RunCartlog(t.d.Path(), { "-cdhp", "H.nes", "G.nes", "H.nes" }, closed);
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Err, "");
+	const std::string h = Row("H.nes", "   |H...|  16kB|   8kB|");
+	EXPECT_EQ(r.Out, Table(h + Row("G.nes", "   |H...| 256kB|   8kB|") + h));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.hdr"), HeaderOf(t.hi)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.prg"), RomOf(t.hi)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.chr"), VromOf(t.gi)));
+	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.nes"), t.gi));
+}
+
 TEST(FileLayer, AFifoWithoutAReaderIsANoteNotAHang)
 {
 	TempDir d;
@@ -297,7 +310,7 @@ TEST(FileLayer, AFifoWithoutAReaderIsANoteNotAHang)
 	EXPECT_EQ(r.Signal, 0);
 	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...|  16kB|   8kB|",
 	    std::string(kPas) + "[Failed writing header]")));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(Desc(1, 1), img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
 }
 
 TEST(FileLayer, AFifoWithAReaderGetsEveryByte)
@@ -310,7 +323,7 @@ TEST(FileLayer, AFifoWithAReaderGetsEveryByte)
 	RunResult r = RunCartlog(d.Path(), { "-p", "G.nes" });
 	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|")));
 	ASSERT_TRUE(reader.Join());
-	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), RomOf(g, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), RomOf(img)));
 }
 
 // A process whose /proc/PID/cmdline is a whole 16 kB image: a regular file

@@ -7,6 +7,8 @@
 #ifdef _WIN32
 #include <direct.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include <fstream>
@@ -38,6 +40,16 @@ Exists(const std::string &path)
 	return stat(path.c_str(), &st) == 0;
 }
 
+bool
+MakeDir(const std::string &path)
+{
+#ifdef _WIN32
+	return _mkdir(path.c_str()) == 0;
+#else
+	return mkdir(path.c_str(), 0777) == 0;
+#endif
+}
+
 #ifdef _WIN32
 std::string
 NewScratchDir(const char *prefix)
@@ -67,3 +79,30 @@ NewScratchDir(const char *prefix)
 	return buf.data();
 }
 #endif
+
+std::string
+Capture(const std::function<void(FILE *)> &print, bool closes)
+{
+	std::string dir = NewScratchDir("cartlog-capture-");
+	std::string path = dir + "/capture", got = "<no scratch file>";
+	FILE *f = fopen(path.c_str(), "wb");
+	if (f != nullptr) {
+		print(f);
+		if (!closes)
+			fclose(f);
+		got = ReadFile(path);
+		remove(path.c_str());
+	}
+#ifdef _WIN32
+	_rmdir(dir.c_str());
+#else
+	rmdir(dir.c_str());
+#endif
+	return got;
+}
+
+std::string
+PrmFile(const std::string &line1)
+{
+	return line1 + "\r\n1234567890123456789012345678901234\r\n\x1a";
+}

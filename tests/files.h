@@ -1,6 +1,10 @@
-// Whole-file reads and writes for the tests and the fuzz checks.
+// What the tests and the fuzz checks share: whole files, directories,
+// captured stream output, and the one derived file whose text is fixed.
 #pragma once
 
+#include <stdio.h>
+
+#include <functional>
 #include <string>
 
 // The file's bytes, or "<missing>" when it cannot be read.
@@ -11,6 +15,19 @@ void WriteFile(const std::string &path, const std::string &bytes);
 
 bool Exists(const std::string &path);
 
+// Makes the directory path (mode 0777 less the umask where modes exist);
+// returns false when it cannot.
+bool MakeDir(const std::string &path);
+
 // Creates a new directory named prefix and something unique in the
 // system's temporary directory and returns its path; aborts when it cannot.
 std::string NewScratchDir(const char *prefix);
+
+// Runs print on a stream of its own and returns what it wrote there.  The
+// stream is a file in a scratch directory (tmpfile() on Windows uses the
+// drive's root, which parallel test processes share); print closes it
+// itself when closes is set.
+std::string Capture(const std::function<void(FILE *)> &print, bool closes = false);
+
+// A whole .prm file whose first line is line1.
+std::string PrmFile(const std::string &line1);

@@ -89,14 +89,14 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt)
 {
 	/* Limits, signals and pipes are set up only for the POSIX runs. */
-	if (opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
+	if (opt.NoStdin || opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
 	    opt.IgnorePipeSignal || opt.Stdout != StdoutFile) {
 		ADD_FAILURE() << "run option not available on Windows";
 		return RunResult();
 	}
 	TempDir cap;
 	std::string outp = cap / "out", errp = cap / "err";
-	std::vector<std::string> quoted = { Quote("cartlog") };
+	std::vector<std::string> quoted = { Quote(opt.Argv0) };
 	for (const auto &a : args)
 		quoted.push_back(Quote(a));
 	std::vector<const char *> argv;
@@ -201,7 +201,7 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	TempDir cap;
 	std::string outp = cap / "out", errp = cap / "err";
 	std::vector<char *> argv;
-	argv.push_back(const_cast<char *>("cartlog"));
+	argv.push_back(const_cast<char *>(opt.Argv0.c_str()));
 	for (const auto &a : args)
 		argv.push_back(const_cast<char *>(a.c_str()));
 	argv.push_back(nullptr);
@@ -232,7 +232,7 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	pid_t pid = fork();
 	if (pid == 0) {
 		if (dup2(fi, 0) < 0 || dup2(fo, 1) < 0 || dup2(fe, 2) < 0 ||
-		    chdir(dir.c_str()) != 0)
+		    chdir(dir.c_str()) != 0 || (opt.NoStdin && close(0) != 0))
 			_exit(126);
 		ResetChild(opt);
 		execve(CARTLOG_BIN, argv.data(), envp);

@@ -31,6 +31,8 @@ enum StdoutKind {
 };
 
 struct RunOptions {
+	std::string Argv0 = "cartlog";	// the name the tool is run by
+	bool NoStdin = false;		// start with standard input closed
 	long FileSizeLimit = -1;	// RLIMIT_FSIZE in bytes
 	long OpenFileLimit = -1;	// RLIMIT_NOFILE
 	bool IgnorePipeSignal = false;	// start with SIGPIPE ignored
@@ -50,9 +52,12 @@ struct RunResult {
 // Seconds a run may take before it is killed with SIGALRM.
 enum { RunTimeLimit = 30 };
 
-// Runs cartlog with args (argv[0] is "cartlog") in directory dir, as a
-// shell would start it: default signal dispositions, nothing blocked, no
-// descriptors but the three standard ones, an empty environment.
+// Runs cartlog with args in directory dir, as a shell would start it:
+// default signal dispositions, nothing blocked, no descriptors but the
+// three standard ones (standard input from the null device), an empty
+// environment.  On Windows the C runtime spawns it with text-mode
+// descriptors, as a console would, and only Argv0 of the options can be
+// had there: asking for another is a test failure.
 RunResult RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt = RunOptions());
 

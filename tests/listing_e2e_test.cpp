@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <direct.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -37,6 +35,22 @@ TEST(Listing, NoArgumentsGivesUsage)
 	EXPECT_EQ(r.Err, Lines(kUsage));
 }
 
+TEST(Listing, MessagesNameTheToolAsItWasRun)
+{
+	TempDir d;
+	RunOptions path;
+	path.Argv0 = "./build/cartlog";
+	RunResult r = RunCartlog(d.Path(), {}, path);
+	std::string usage = kUsage;
+	usage.replace(usage.find("cartlog ["), 7, "./build/cartlog");
+	EXPECT_EQ(r.Status, 1);
+	EXPECT_EQ(r.Err, Lines(usage));
+	r = RunCartlog(d.Path(), { "-x" }, path);
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Lines(Table("")));
+	EXPECT_EQ(r.Err, Lines("./build/cartlog: Unknown option -x\n"));
+}
+
 // One line a case: the arguments, then the exit status, standard output
 // and standard error expected, in a directory holding these files.
 struct Case {
@@ -48,23 +62,19 @@ struct Case {
 void
 Populate(const TempDir &d)
 {
-	ImageDesc game;
-	game.Rom = 2;
-	game.Flags = 0x01;
-	WriteFile(d / "GAME.NES", MakeImage(game));
-	ImageDesc zero;
-	zero.Rom = 0;
-	zero.Vrom = 0;
-	WriteFile(d / "ZERO.NES", MakeImage(zero));
-	ImageDesc m;
-	m.Flags = 0x17;
-	WriteFile(d / "MAP1.NES", MakeImage(m));
+	WriteFile(d / "GAME.NES", MakeImage(Desc(2, 1, 0x01)));
+	WriteFile(d / "ZERO.NES", MakeImage(Desc(0, 0)));
+	WriteFile(d / "MAP1.NES", MakeImage(Desc(1, 1, 0x17)));
 	WriteFile(d / "TINY.NES", std::string("NES\x1a\x01\x01", 6));
-	WriteFile(d / "LOWER.NES", "nes\x1a" + MakeImage(ImageDesc()).substr(4));
-	WriteFile(d / "MAGIC0.NES", std::string("NES\0", 4) + MakeImage(ImageDesc()).substr(4));
+	ImageDesc lower, zero_magic;
+	lower.Magic = "nes\x1a";
+	zero_magic.Magic = std::string("NES\0", 4);
+	WriteFile(d / "LOWER.NES", MakeImage(lower));
+	WriteFile(d / "MAGIC0.NES", MakeImage(zero_magic));
 	WriteFile(d / "HDR16.NES", MakeImage(ImageDesc()).substr(0, 16));
 	WriteFile(d / "HDR15.NES", MakeImage(ImageDesc()).substr(0, 15));
 	WriteFile(d / "-DASH.NES", MakeImage(ImageDesc()));
+	MakeDir(d / "ROMS.D");
 }
 
 TEST(Listing, EachCommandLineGivesItsTableMessagesAndStatus)
@@ -102,6 +112,15 @@ TEST(Listing, EachCommandLineGivesItsTableMessagesAndStatus)
 		  Table("| ZERO.NES                     |   |H...|   0kB|      |"
 			"\x1b[35m [Invalid ROM size]\x1b[0m\n"), "" },
 		{ { "./GAME.NES" }, 0, Table(Row("./GAME.NES", "   |V...|  32kB|   8kB|")), "" },
+		/* A directory cannot be read (on Windows not even opened); the
+		 * run goes on with the next name. */
+#ifdef _WIN32
+		{ { "-c", "ROMS.D", "GAME.NES" }, 0,
+		  Table("| ROMS.D                       | Couldn't open file   |\n" + game), "" },
+#else
+		{ { "-c", "ROMS.D", "GAME.NES" }, 0,
+		  Table("| ROMS.D                       | Couldn't read header |\n" + game), "" },
+#endif
 	};
 	TempDir d;
 	Populate(d);
@@ -131,12 +150,8 @@ TEST(Listing, LongNameWidensItsRowOnly)
 TEST(HeaderCopy, WritesTheSixteenBytesAsRead)
 {
 	TempDir d;
-	ImageDesc s;
-	s.Flags = 0x4b;		// bit 3 and bytes 7..15 must survive
-	std::string img = MakeImage(s);
-	ImageDesc z;
-	z.Rom = 0;
-	std::string zero = MakeImage(z);
+	std::string img = MakeImage(Desc(1, 1, 0x4b));	// bit 3 and bytes 7..15 must survive
+	std::string zero = MakeImage(Desc(0, 1));
 	WriteFile(d / "G.nes", img);
 	WriteFile(d / "Z", zero);
 	WriteFile(d / "G.hdr", "old contents that are longer than sixteen bytes");
@@ -153,11 +168,7 @@ TEST(HeaderCopy, LandsBesideTheImageWhateverTheDirectoryIsCalled)
 {
 	TempDir d;
 	std::string img = MakeImage(ImageDesc());
-#ifdef _WIN32
-	_mkdir((d / "roms.d").c_str());
-#else
-	mkdir((d / "roms.d").c_str(), 0777);
-#endif
+	MakeDir(d / "roms.d");
 	WriteFile(d / "roms.d/GAME", img);
 	RunResult r = RunCartlog(d.Path(), { "-h", "roms.d/GAME" });
 	EXPECT_TRUE(SameBytes(ReadFile(d / "roms.d/GAME.hdr"), HeaderOf(img)));
@@ -175,11 +186,7 @@ TEST(HeaderCopy, FailureIsANoteAndTheRowStays)
 {
 	TempDir d;
 	WriteFile(d / "G.nes", MakeImage(ImageDesc()));
-#ifdef _WIN32
-	_mkdir((d / "G.hdr").c_str());
-#else
-	mkdir((d / "G.hdr").c_str(), 0777);
-#endif
+	MakeDir(d / "G.hdr");
 	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" });
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Out, Lines(Table(Row("G.nes", "   |H...|  16kB|   8kB|",
@@ -222,7 +229,7 @@ TEST(Output, FullStandardOutputIsAnError)
 	RunOptions full;
 	full.Stdout = StdoutFull;
 	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, full);
-	EXPECT_NE(r.Status, 0);
+	EXPECT_EQ(r.Status, 1);
 	EXPECT_EQ(r.Err, "cartlog: stdout: No space left on device\n");
 	/* The work on the files was still done. */
 	EXPECT_EQ(ReadFile(d / "G.hdr").size(), 16u);

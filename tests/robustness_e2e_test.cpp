@@ -1,7 +1,5 @@
 // Inputs chosen for the paths they decide: every flag value, every bank
 // count, odd names, and names given more than once.
-#include <stdio.h>
-
 #include <string>
 #include <vector>
 
@@ -13,55 +11,38 @@
 
 namespace {
 
-std::string
-Header(int rom, int vrom, int flags)
-{
-	std::string h = std::string("NES\x1a", 4) + (char)rom + (char)vrom + (char)flags;
-	h.resize(16, '\x5a');
-	return h;
-}
-
-ImageDesc
-Desc1(int flags)
-{
-	ImageDesc s;
-	s.Rom = 1;
-	s.Vrom = 0;
-	s.Flags = flags;
-	return s;
-}
-
-// The columns of a row, worked out independently of the tool's printer.
-std::string
-Columns(int rom, int vrom, int flags)
-{
-	char buf[64];
-	int m = flags >> 4;
-	std::string map = m ? (m < 10 ? "  " : " ") + std::to_string(m) : "   ";
-	std::string type = std::string(1, flags & 1 ? 'V' : 'H') + (flags & 2 ? 'B' : '.') +
-	    (flags & 4 ? 'T' : '.') + '.';
-	snprintf(buf, sizeof buf, "%4dkB", rom * 16);
-	std::string romcol = buf;
-	snprintf(buf, sizeof buf, "%4dkB", vrom * 8);
-	std::string vromcol = vrom ? buf : "      ";
-	return map + "|" + type + "|" + romcol + "|" + vromcol + "|";
-}
-
 TEST(Robustness, EveryFlagValue)
 {
+	/* The Map column for each upper half of the flags byte, the Type
+	 * column for each value of its three low bits; bit 3 never shows. */
+	static const char *const kMap[16] = {
+		"   ", "  1", "  2", "  3", "  4", "  5", "  6", "  7",
+		"  8", "  9", " 10", " 11", " 12", " 13", " 14", " 15",
+	};
+	static const char *const kType[8] = {
+		"H...", "V...", "HB..", "VB..", "H.T.", "V.T.", "HBT.", "VBT.",
+	};
 	TempDir d;
 	std::vector<std::string> args = { "-c" };
 	std::string rows;
 	for (int f = 0; f < 256; f++) {
 		std::string name = "F" + std::to_string(f) + ".NES";
-		std::string img = MakeImage(Desc1(f));
-		WriteFile(d / name, img);
+		WriteFile(d / name, MakeImage(Desc(1, 0, f)));
 		args.push_back(name);
-		rows += Row(name, Columns(1, 0, f));
+		rows += Row(name, std::string(kMap[f >> 4]) + "|" + kType[f & 7] +
+		    "|  16kB|      |");
 	}
 	RunResult r = RunCartlog(d.Path(), args);
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Out, Lines(Table(rows)));
+}
+
+// A size column: n kB right-aligned in six, the way a reader counts it.
+std::string
+Kb(int n)
+{
+	std::string s = std::to_string(n) + "kB";
+	return std::string(6 - s.size(), ' ') + s;
 }
 
 TEST(Robustness, EveryBankCount)
@@ -76,16 +57,36 @@ TEST(Robustness, EveryBankCount)
 			int rom = vrom ? 1 : n;
 			int v = vrom ? n : 0;
 			std::string name = (vrom ? "V" : "R") + std::to_string(n);
-			WriteFile(d / name, Header(rom, v, 0));
+			std::string h = HeaderOf(MakeImage(Desc(0, 0)));
+			h[4] = (char)rom;
+			h[5] = (char)v;
+			WriteFile(d / name, h);
 			args.push_back(name);
 			std::string notes = rom == 0 ? "[Invalid ROM size]" : "";
 			if (rom != 0 || v != 0)
 				notes += "[File is too short]";
-			rows += Row(name, Columns(rom, v, 0), notes);
+			rows += Row(name, "   |H...|" + Kb(rom * 16) + "|" +
+			    (v ? Kb(v * 8) : "      ") + "|", notes);
 		}
 	}
 	RunResult r = RunCartlog(d.Path(), args);
 	EXPECT_EQ(r.Out, Lines(Table(rows)));
+	/* And, spelt out, the rows where a size column changes width. */
+	for (const char *row : {
+		"| R0                           |   |H...|   0kB|      | [Invalid ROM size]\n",
+		"| R6                           |   |H...|  96kB|      | [File is too short]\n",
+		"| R7                           |   |H...| 112kB|      | [File is too short]\n",
+		"| R62                          |   |H...| 992kB|      | [File is too short]\n",
+		"| R63                          |   |H...|1008kB|      | [File is too short]\n",
+		"| R255                         |   |H...|4080kB|      | [File is too short]\n",
+		"| V1                           |   |H...|  16kB|   8kB| [File is too short]\n",
+		"| V12                          |   |H...|  16kB|  96kB| [File is too short]\n",
+		"| V13                          |   |H...|  16kB| 104kB| [File is too short]\n",
+		"| V124                         |   |H...|  16kB| 992kB| [File is too short]\n",
+		"| V125                         |   |H...|  16kB|1000kB| [File is too short]\n",
+		"| V255                         |   |H...|  16kB|2040kB| [File is too short]\n",
+	})
+		EXPECT_NE(r.Out.find(Lines(row)), std::string::npos) << row;
 }
 
 TEST(Robustness, OddNames)
@@ -133,7 +134,7 @@ TEST(Robustness, NamedTwiceGivesTheSameRowAndFiles)
 	EXPECT_EQ(r.Out, Lines(Table(Row("G.nes", cols, note) + Row("./G.nes", cols, note) +
 	    Row("G.nes", cols, note))));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(s, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
 	EXPECT_EQ(ReadFile(d / "G.cut").size(), 16u + 16384 + 8192);
 }
 

@@ -21,18 +21,6 @@
 
 namespace {
 
-ImageDesc
-Desc(int rom, int vrom, int flags, long delta = 0, int equal = -1)
-{
-	ImageDesc s;
-	s.Rom = rom;
-	s.Vrom = vrom;
-	s.Flags = flags;
-	s.Delta = delta;
-	s.Equal = equal;
-	return s;
-}
-
 // How much of its cut image a case leaves under -d: none, all of it, or
 // the first so many bytes.
 enum : long { kNoCut = -1, kWholeCut = 1L << 30 };
@@ -152,17 +140,6 @@ TEST(Scan, AnyScanningOptionReportsTheLength)
 		EXPECT_EQ(DerivedOf(d / Stem(c)), ".hdr") << c.name;
 }
 
-// What a cut image must hold: the header with one ROM bank, the second
-// bank and the VROM section, as far as the data went.
-std::string
-CutOf(const ImageDesc &desc, const std::string &img)
-{
-	std::string hdr = HeaderOf(img);
-	hdr[4] = 1;
-	std::string body = RomOf(desc, img).substr(16384) + VromOf(desc, img);
-	return hdr + body;
-}
-
 const std::vector<Case> &
 DoubledCases()
 {
@@ -175,6 +152,11 @@ DoubledCases()
 		  "[50 percent doubled]", kWholeCut },
 		{ "D73.NES", Desc(2, 0, 0, 0, 12000), "   |H...|  32kB|      |",
 		  "[73 percent doubled]", kWholeCut },
+		/* Shares whose percent is truncated, not rounded. */
+		{ "D99.NES", Desc(2, 1, 0, 0, 16383), "   |H...|  32kB|   8kB|",
+		  "[99 percent doubled]", kWholeCut },
+		{ "D54.NES", Desc(2, 1, 0, 0, 9011), "   |H...|  32kB|   8kB|",
+		  "[54 percent doubled]", kWholeCut },
 		{ "D49.NES", Desc(2, 1, 0, 0, 8191), "   |H...|  32kB|   8kB|", "" },
 		{ "DTRAIN.NES", Desc(2, 1, 4, 0, 16384), "   |H.T.|  32kB|   8kB|",
 		  "[100 percent doubled]" },
@@ -210,7 +192,7 @@ TEST(Doubled, PercentNotesAndCutImages)
 		} else {
 			EXPECT_EQ(DerivedOf(stem), ".cut") << c.name;
 			EXPECT_TRUE(SameBytes(ReadFile(stem + ".cut"),
-			    CutOf(c.desc, img).substr(0, (size_t)c.cut))) << c.name;
+			    CutOf(img).substr(0, (size_t)c.cut))) << c.name;
 		}
 	}
 	EXPECT_EQ(ReadFile(d / "D100.cut").size(), 16u + 16384 + 8192);
@@ -231,13 +213,6 @@ TEST(Doubled, OnlyTwoBankImagesUnderDashD)
 	EXPECT_EQ(r.Out, Lines(Table(Row("D100.NES", "   |H...|  32kB|   8kB|"))));
 	EXPECT_FALSE(Exists(d / "FOUR.cut"));
 	EXPECT_FALSE(Exists(d / "D100.cut"));
-}
-
-// The .prm file for a header byte 6 of flags.
-std::string
-Prm(const std::string &line1)
-{
-	return line1 + "\r\n1234567890123456789012345678901234\r\n\x1a";
 }
 
 TEST(Pasofami, SplitsIntoPrmPrgAndChr)
@@ -266,10 +241,10 @@ TEST(Pasofami, SplitsIntoPrmPrgAndChr)
 		for (const auto &c : cases) {
 			std::string img = MakeImage(c.desc);
 			std::string stem = d / c.stem;
-			EXPECT_TRUE(SameBytes(ReadFile(stem + ".prm"), Prm(c.line1))) << c.name;
-			EXPECT_TRUE(SameBytes(ReadFile(stem + ".prg"), RomOf(c.desc, img))) << c.name;
+			EXPECT_TRUE(SameBytes(ReadFile(stem + ".prm"), PrmFile(c.line1))) << c.name;
+			EXPECT_TRUE(SameBytes(ReadFile(stem + ".prg"), RomOf(img))) << c.name;
 			if (c.desc.Vrom > 0)
-				EXPECT_TRUE(SameBytes(ReadFile(stem + ".chr"), VromOf(c.desc, img))) << c.name;
+				EXPECT_TRUE(SameBytes(ReadFile(stem + ".chr"), VromOf(img))) << c.name;
 			else
 				EXPECT_FALSE(Exists(stem + ".chr")) << c.name;
 		}
@@ -286,6 +261,8 @@ TEST(Pasofami, ShortImagesKeepWhatWasRead)
 	const ImageDesc rom0 = Desc(0, 1, 0);
 	const ImageDesc notrain = Desc(1, 1, 4, -8192 - 16384 - 500);
 	WriteFile(d / "HDRONLY.NES", MakeImage(hdronly));
+	/* Left by an earlier run: emptied, though no byte comes for it. */
+	WriteFile(d / "HDRONLY.prg", "the ROM of an earlier image");
 	WriteFile(d / "SHORTV.NES", MakeImage(shortv));
 	WriteFile(d / "ROM0.NES", MakeImage(rom0));
 	WriteFile(d / "NOTRAIN.NES", MakeImage(notrain));
@@ -295,16 +272,16 @@ TEST(Pasofami, ShortImagesKeepWhatWasRead)
 	    Row("SHORTV.NES", "   |H...|  16kB|   8kB|", kShort) +
 	    Row("ROM0.NES", "   |H...|   0kB|   8kB|", "[Invalid ROM size]") +
 	    Row("NOTRAIN.NES", "   |H.T.|  16kB|   8kB|", kShort))));
-	const std::string prm0 = Prm("H         SLR   S          X022A");
+	const std::string prm0 = PrmFile("H         SLR   S          X022A");
 	EXPECT_TRUE(SameBytes(ReadFile(d / "HDRONLY.prm"), prm0));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "HDRONLY.prg"), ""));
 	EXPECT_FALSE(Exists(d / "HDRONLY.chr"));
 	std::string v = MakeImage(shortv);
-	EXPECT_TRUE(SameBytes(ReadFile(d / "SHORTV.prg"), RomOf(shortv, v)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "SHORTV.prg"), RomOf(v)));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "SHORTV.chr"), v.substr(16 + 16384)));
 	EXPECT_FALSE(Exists(d / "ROM0.prg"));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "ROM0.chr"), VromOf(rom0, MakeImage(rom0))));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "NOTRAIN.prm"), Prm("H         SLR   S          X022A")));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "ROM0.chr"), VromOf(MakeImage(rom0))));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "NOTRAIN.prm"), prm0));
 	EXPECT_FALSE(Exists(d / "NOTRAIN.prg"));
 }
 
@@ -330,23 +307,16 @@ TEST(Pasofami, RandomImagesComeBackWhole)
 		const ImageDesc &s = descs[i];
 		std::string stem = d / ("R" + std::to_string(i));
 		std::string img = MakeImage(s);
-		size_t trainer = s.Flags & 4 ? 512 : 0;
+		size_t trainer = TrainerOf(img);
 		std::string prg = s.Rom ? ReadFile(stem + ".prg") : "";
 		std::string chr = s.Vrom ? ReadFile(stem + ".chr") : "";
 		EXPECT_EQ(img.substr(0, 16 + trainer) + prg + chr, img) << i;
 		bool cut = s.Rom == 2 && s.Equal >= 8192 && !trainer;
-		EXPECT_TRUE(SameBytes(ReadFile(stem + ".cut"), cut ? CutOf(s, img) : "<missing>")) << i;
+		EXPECT_TRUE(SameBytes(ReadFile(stem + ".cut"), cut ? CutOf(img) : "<missing>")) << i;
 	}
 }
 
 #ifndef _WIN32
-std::string
-Mkdir(const TempDir &d, const std::string &name)
-{
-	mkdir((d / name).c_str(), 0777);
-	return name;
-}
-
 TEST(Safety, DerivedFilesNeverOverwriteTheInput)
 {
 	TempDir d;
@@ -364,9 +334,9 @@ TEST(Safety, DerivedFilesNeverOverwriteTheInput)
 	    Row("B.prm", cols, "[100 percent doubled]" + pas) +
 	    Row("C.chr", cols, "[100 percent doubled]" + pas)));
 	/* The other files of each set are written as usual. */
-	EXPECT_TRUE(SameBytes(ReadFile(d / "A.chr"), VromOf(s, img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "B.prg"), RomOf(s, img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "C.cut"), CutOf(s, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "A.chr"), VromOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "B.prg"), RomOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "C.cut"), CutOf(img)));
 	r = RunCartlog(d.Path(), { "-d", "D.cut" });
 	EXPECT_EQ(r.Out, Table(Row("D.cut", cols, "[100 percent doubled]" + cut)));
 	/* A link by another name that leads back to the input. */
@@ -388,7 +358,7 @@ TEST(Safety, AnotherInputsDerivedFileIsRewrittenOnlyBetweenReads)
 	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...|  16kB|   8kB|") +
 	    "| G.prg                        | Invalid header       |\n"));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(s, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
 }
 
 TEST(Safety, WriteFailuresAreNotes)
@@ -398,28 +368,36 @@ TEST(Safety, WriteFailuresAreNotes)
 	std::string img = MakeImage(s);
 	WriteFile(d / "G.nes", img);
 	WriteFile(d / "P.nes", img);
-	Mkdir(d, "G.cut");
-	Mkdir(d, "P.prg");
+	MakeDir(d / "G.cut");
+	MakeDir(d / "P.prg");
 	/* A long image with every note a row can carry at once. */
 	WriteFile(d / "L.nes", MakeImage(Desc(2, 1, 0, 3, 16384)));
 	for (const char *n : { "L.cut", "L.prg", "L.hdr" })
-		Mkdir(d, n);
-	/* A short one: its cut image fails too, though no verdict on doubling. */
+		MakeDir(d / n);
+	/* Short ones keep their failure notes wherever the data ends: in
+	 * the VROM section, in bank two, in the trainer. */
 	WriteFile(d / "S.nes", MakeImage(Desc(2, 1, 0, -1, 16384)));
-	Mkdir(d, "S.cut");
+	MakeDir(d / "S.cut");
+	WriteFile(d / "C.nes", MakeImage(Desc(2, 1, 0, -8192 - 16384 + 10000, 16384)));
+	MakeDir(d / "C.cut");
+	WriteFile(d / "T.nes", MakeImage(Desc(1, 1, 4, -16384 - 8192 - 100)));
+	MakeDir(d / "T.prm");
 	const std::string cols = "   |H...|  32kB|   8kB|";
 	RunResult r = RunCartlog(d.Path(),
-	    { "-cdhp", "G.nes", "P.nes", "L.nes", "S.nes" });
+	    { "-cdhp", "G.nes", "P.nes", "L.nes", "S.nes", "C.nes", "T.nes" });
 	EXPECT_EQ(r.Out, Table(
 	    Row("G.nes", cols, "[100 percent doubled][Failed writing cut image]") +
 	    Row("P.nes", cols, "[100 percent doubled][Failed writing PASOFAMI files]") +
 	    Row("L.nes", cols, "[File is too long][100 percent doubled][Failed writing cut image]"
 	    "[Failed writing PASOFAMI files][Failed writing header]") +
-	    Row("S.nes", cols, "[File is too short][Failed writing cut image]")));
+	    Row("S.nes", cols, "[File is too short][Failed writing cut image]") +
+	    Row("C.nes", cols, "[File is too short][Failed writing cut image]") +
+	    Row("T.nes", "   |H.T.|  16kB|   8kB|",
+	    "[File is too short][Failed writing PASOFAMI files]")));
 	/* What could be written was. */
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(s, img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "P.chr"), VromOf(s, img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "P.cut"), CutOf(s, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "P.chr"), VromOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "P.cut"), CutOf(img)));
 
 	/* Files cut off by a size limit part-way. */
 	TempDir e;
@@ -431,8 +409,30 @@ TEST(Safety, WriteFailuresAreNotes)
 	    "[100 percent doubled][Failed writing cut image][Failed writing PASOFAMI files]")));
 	EXPECT_TRUE(SameBytes(ReadFile(e / "G.nes"), img));
 	EXPECT_TRUE(SameBytes(ReadFile(e / "G.hdr"), HeaderOf(img)));
-	EXPECT_TRUE(SameBytes(ReadFile(e / "G.prg"), RomOf(s, img).substr(0, 20000)));
-	EXPECT_TRUE(SameBytes(ReadFile(e / "G.chr"), VromOf(s, img)));
+	EXPECT_TRUE(SameBytes(ReadFile(e / "G.prg"), RomOf(img).substr(0, 20000)));
+	EXPECT_TRUE(SameBytes(ReadFile(e / "G.chr"), VromOf(img)));
+
+	/* A create that fails for want of room in a name: the name fits the
+	 * file system's limit, its derived names do not, whoever runs it. */
+	TempDir g;
+	const std::string longname(252, 'n');
+	WriteFile(g / longname, img);
+	r = RunCartlog(g.Path(), { "-cdhp", longname });
+	EXPECT_EQ(r.Out, Table(Row(longname, cols, "[100 percent doubled]"
+	    "[Failed writing cut image][Failed writing PASOFAMI files][Failed writing header]")));
+	EXPECT_TRUE(SameBytes(ReadFile(g / longname), img));
+	/* And one that the directory's mode refuses, where that binds. */
+	if (geteuid() != 0) {
+		TempDir h;
+		MakeDir(h / "ro");
+		WriteFile(h / "ro/G.nes", img);
+		chmod((h / "ro").c_str(), 0555);
+		r = RunCartlog(h.Path(), { "-cdhp", "ro/G.nes" });
+		chmod((h / "ro").c_str(), 0755);
+		EXPECT_EQ(r.Out, Table(Row("ro/G.nes", cols, "[100 percent doubled]"
+		    "[Failed writing cut image][Failed writing PASOFAMI files][Failed writing header]")));
+		EXPECT_EQ(DerivedOf(h / "ro/G"), "");
+	}
 
 	/* A short image is not a failure of writing, even under the limit. */
 	TempDir f;

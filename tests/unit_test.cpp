@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include "export/pasofami.h"
 #include "image/doubled.h"
 #include "image/romheader.h"
-#include "tests/harness.h"
+#include "tests/files.h"
 
 namespace {
 
@@ -23,23 +24,6 @@ ResetOptions()
 {
 	UseANSI = WriteHeader = CheckSize = WritePRM = CheckDouble = 0;
 	SuspCount = 0;
-}
-
-// Runs print with a scratch stream and returns what it wrote.  A named
-// file in a directory of our own: tmpfile() on Windows uses the drive's
-// root, which parallel test processes share.
-template <class F>
-std::string
-Capture(F print)
-{
-	TempDir d;
-	std::string path = d / "capture";
-	FILE *f = fopen(path.c_str(), "wb");
-	if (f == nullptr)
-		return "<no scratch file>";
-	print(f);
-	fclose(f);
-	return ReadFile(path);
 }
 
 RomHeader
@@ -246,9 +230,7 @@ TEST(Pasofami, PrmFileLayout)
 	unsigned char prm[PrmSize];
 	FormatPrm(&h, prm);
 	EXPECT_EQ(std::string((const char *)prm, PrmSize),
-	    "H         SLR   S          X022A\r\n"
-	    "1234567890123456789012345678901234\r\n"
-	    "\x1a");
+	    PrmFile("H         SLR   S          X022A"));
 }
 
 TEST(Doubled, CountsEqualPositionsAndPercent)

@@ -4,11 +4,18 @@
 
 static const long BankSize = 16384;
 static const long VbankSize = 8192;
+static const long TrainerSize = 512;
 
-static long
-TrainerOf(const ImageDesc &desc)
+ImageDesc
+Desc(int rom, int vrom, int flags, long delta, int equal)
 {
-	return desc.Flags & 4 ? 512 : 0;
+	ImageDesc s;
+	s.Rom = rom;
+	s.Vrom = vrom;
+	s.Flags = flags;
+	s.Delta = delta;
+	s.Equal = equal;
+	return s;
 }
 
 std::string
@@ -21,7 +28,7 @@ MakeImage(const ImageDesc &desc)
 	img += (char)desc.Flags;
 	for (int i = 0; i < 9; i++)
 		img += (char)(0xa0 + i);	// bytes 7 to 15 must travel unchanged
-	img.append(TrainerOf(desc), '\x77');
+	img.append(desc.Flags & 4 ? TrainerSize : 0, '\x77');
 
 	uint32_t x = desc.Seed * 2654435761u + 12345;
 	long sections = desc.Rom * BankSize + desc.Vrom * VbankSize;
@@ -64,6 +71,19 @@ HeaderOf(const std::string &image)
 	return image.substr(0, 16);
 }
 
+/* Header byte i, or 0 where the image is shorter. */
+static unsigned
+Byte(const std::string &image, size_t i)
+{
+	return i < image.size() ? (unsigned char)image[i] : 0;
+}
+
+size_t
+TrainerOf(const std::string &image)
+{
+	return Byte(image, 6) & 4 ? TrainerSize : 0;
+}
+
 /* Up to n bytes from pos, or fewer where the image ends. */
 static std::string
 Part(const std::string &image, size_t pos, size_t n)
@@ -72,14 +92,22 @@ Part(const std::string &image, size_t pos, size_t n)
 }
 
 std::string
-RomOf(const ImageDesc &desc, const std::string &image)
+RomOf(const std::string &image)
 {
-	return Part(image, 16 + TrainerOf(desc), desc.Rom * BankSize);
+	return Part(image, 16 + TrainerOf(image), Byte(image, 4) * BankSize);
 }
 
 std::string
-VromOf(const ImageDesc &desc, const std::string &image)
+VromOf(const std::string &image)
 {
-	return Part(image, 16 + TrainerOf(desc) + desc.Rom * BankSize,
-	    desc.Vrom * VbankSize);
+	return Part(image, 16 + TrainerOf(image) + Byte(image, 4) * BankSize,
+	    Byte(image, 5) * VbankSize);
+}
+
+std::string
+CutOf(const std::string &image)
+{
+	std::string hdr = HeaderOf(image);
+	hdr[4] = 1;
+	return hdr + Part(RomOf(image), BankSize, BankSize) + VromOf(image);
 }

@@ -14,28 +14,19 @@ main(int argc, char *argv[])
 		fprintf(stderr, "usage: %s directory\n", argv[0]);
 		return 2;
 	}
-	struct {
+	const struct {
 		const char *name;
-		int rom, vrom, flags;
-		long delta;
-		int equal;
-	} samples[] = {
-		{ "plain.nes", 2, 1, 0x01, 0, -1 },
-		{ "doubled.nes", 2, 1, 0x10, 0, 15000 },
-		{ "trainer.nes", 1, 1, 0x46, 0, -1 },
-		{ "short.nes", 8, 0, 0x20, -4000, -1 },
-		{ "padded.nes", 1, 2, 0x30, 128, -1 },
-		{ "norom.nes", 0, 1, 0x00, 0, -1 },
-	};
-	for (const auto &s : samples) {
 		ImageDesc desc;
-		desc.Rom = s.rom;
-		desc.Vrom = s.vrom;
-		desc.Flags = s.flags;
-		desc.Delta = s.delta;
-		desc.Equal = s.equal;
-		if (SaveImage(std::string(argv[1]) + "/" + s.name, desc) != 0)
+	} samples[] = {
+		{ "plain.nes", Desc(2, 1, 0x01) },
+		{ "doubled.nes", Desc(2, 1, 0x10, 0, 15000) },
+		{ "trainer.nes", Desc(1, 1, 0x46) },
+		{ "short.nes", Desc(8, 0, 0x20, -4000) },
+		{ "padded.nes", Desc(1, 2, 0x30, 128) },
+		{ "norom.nes", Desc(0, 1, 0x00) },
+	};
+	for (const auto &s : samples)
+		if (SaveImage(std::string(argv[1]) + "/" + s.name, s.desc) != 0)
 			return 1;
-	}
 	return 0;
 }
