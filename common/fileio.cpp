@@ -126,8 +126,11 @@ StatInput(InFile *in)
 	}
 }
 
-/* One read at the input's offset: by offset where the input is known to
- * be regular, in order otherwise (before that, the two are the same). */
+/*
+ * One read at pos: by offset once the input is known to be regular, in
+ * order otherwise.  Until it is known, every read has been in order, so
+ * the descriptor stands at pos then.
+ */
 static long
 ReadSome(InFile *in, long long pos, void *buf, long n)
 {
