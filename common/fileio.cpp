@@ -188,17 +188,19 @@ Span(const InFile *in, long long n)
 }
 
 /*
- * Reads up to n bytes in order through block, handing each piece to
- * whichever of a and b are open; returns how many the input had.
+ * Moves up to n bytes from pos on through block to whichever of a and b
+ * are open; returns how many the input had.  A regular input is left
+ * alone once neither is open, since its size already tells the rest.
  */
 static long long
-Pump(InFile *in, long long n, OutFile *a, OutFile *b, unsigned char *block)
+Relay(InFile *in, long long pos, long long n, OutFile *a, OutFile *b,
+    unsigned char *block)
 {
 	long long done = 0;
 
-	while (done < n) {
+	while (done < n && (!in->Regular || Writable(a) || Writable(b))) {
 		long want = n - done < (long long)BlockSize ? (long)(n - done) : (long)BlockSize;
-		long got = ReadFull(in, block, want);
+		long got = ReadAt(in, pos + done, block, want);
 		WriteOut(a, block, got);
 		WriteOut(b, block, got);
 		done += got;
@@ -214,10 +216,8 @@ SkipBytes(InFile *in, long long n, unsigned char *block)
 	long long k;
 
 	StatInput(in);
-	if (!in->Regular)
-		return Pump(in, n, NULL, NULL, block);
-	/* The size says how many there are; no need to read them. */
-	k = Span(in, n);
+	/* A regular input's size says how many there are: none need reading. */
+	k = in->Regular ? Span(in, n) : Relay(in, in->Pos, n, NULL, NULL, block);
 	in->Pos += k;
 	return k;
 }
@@ -364,14 +364,7 @@ CopyAt(InFile *in, long long n, OutFile *out, unsigned char *block)
 #ifdef __linux__
 	done = KernelCopy(in, in->Pos, n, out);
 #endif
-	while (done < n && Writable(out)) {
-		long want = n - done < (long long)BlockSize ? (long)(n - done) : (long)BlockSize;
-		long got = ReadAt(in, in->Pos + done, block, want);
-		WriteOut(out, block, got);
-		done += got;
-		if (got < want)
-			break;
-	}
+	Relay(in, in->Pos + done, n - done, out, NULL, block);
 }
 
 long long
@@ -380,12 +373,14 @@ CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b, unsigned char *block)
 	long long k;
 
 	StatInput(in);
-	if (!in->Regular)
-		return Pump(in, n, a, b, block);
-	/* By offset, each output takes the same bytes in a copy of its own. */
-	k = Span(in, n);
-	CopyAt(in, k, a, block);
-	CopyAt(in, k, b, block);
+	if (in->Regular) {
+		/* By offset, each output takes the same bytes in a copy of its own. */
+		k = Span(in, n);
+		CopyAt(in, k, a, block);
+		CopyAt(in, k, b, block);
+	} else {
+		k = Relay(in, in->Pos, n, a, b, block);
+	}
 	in->Pos += k;
 	return k;
 }
