@@ -1,6 +1,8 @@
 #include "fuzz/checks.h"
 
 #include <dirent.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 

@@ -1,9 +1,6 @@
 // What the fuzz targets check after each run, and their scratch files.
 #pragma once
 
-#include <stdio.h>
-#include <stdlib.h>
-
 #include <string>
 #include <vector>
 
