@@ -113,49 +113,64 @@ calls() {
 	awk '$NF == "total" { print $4 }' "$work/strace"
 }
 
-# The least a run can do, per image: open, the header read and close; an
-# fstat where the length or the kind of file matters; for a 32 kB image
-# under -d the read of both banks; for each derived file a create, one
-# write or kernel copy per piece it holds, a close.  Besides, every run
-# starts the process and writes the table in 4 kB pieces, which a run with
-# no file argument measures.
+# The least a run can do, per image: open, the header read and close.
+# Where the length or the kind of file matters (-c, -d, -p), an fstat, and
+# every byte of the trainer and the sections read or copied: what no file
+# takes passed over in the kernel in one sendfile to the null device (which
+# a run opens once), what a derived file takes copied to it in one write or
+# copy_file_range, the two ROM banks of a 32 kB image under -d in one read.
+# For each derived file a create and a close besides.  Every run starts the
+# process and writes the table in 4 kB pieces, which a run with no file
+# argument measures.
+least_calls() {	# OPTIONS: from the listing's columns and the cut images
+	local opts=$1
+	"$bin" -d "${files[@]}" >/dev/null
+	ls g*.cut 2>/dev/null | sed 's/\.cut$/.nes/' >"$work/cuts" || true
+	"$bin" "${files[@]}" | awk -v o="$opts" -v cuts="$work/cuts" '
+	BEGIN { while ((getline c < cuts) > 0) cut[c] = 1
+		c = o ~ /c/; d = o ~ /d/; h = o ~ /h/; p = o ~ /p/ }
+	/^\| g/ {
+		name = substr($0, 3, 28); sub(/ +$/, "", name)
+		t = substr($0, 39, 1) == "T"
+		rom = substr($0, 42, 6) + 0; vrom = substr($0, 49, 6) + 0
+		n = 3 + 3 * h
+		if (c || d || p) {
+			n++				# fstat
+			cmp = d && rom == 32
+			if (!p && !cmp) {
+				pass = pass || t + rom + vrom > 0
+				n += t + rom + vrom > 0	# one pass over all of it
+			} else {
+				if (t) { n++; pass = 1 }
+				if (p) n += 3		# .prm
+				if (rom) n += cmp ? 1 : 0	# both banks read
+				if (rom && p) n += 3		# .prg
+				if (cmp && cut[name]) n += 3 + (vrom > 0)	# .cut
+				if (vrom && p) n += 3		# .chr
+				else if (vrom && !(cmp && cut[name])) { n++; pass = 1 }
+			}
+		}
+		total += n
+	}
+	END { print total + pass }'
+}
+
 syscalls() {
-	local n=${#files[@]} start rom32 rom vrom cut cutv
+	local start opt least got bytes
 	clean
 	start=$(($(calls "$bin" -c) - 1))	# less the table it wrote
-	# The ROM and VROM columns of the listing: 32 kB images, images with
-	# a ROM section and images with a VROM section.
-	read -r rom32 rom vrom < <("$bin" "${files[@]}" | awk '/^\| g/ {
-		r = substr($0, 42, 6); v = substr($0, 49, 6)
-		r32 += r == "  32kB"; rom += r != "   0kB"; vrom += v != "      "
-	} END { print r32 + 0, rom + 0, vrom + 0 }')
-	"$bin" -d "${files[@]}" >/dev/null
-	cut=0 cutv=0
-	for f in g*.cut; do
-		[ -e "$f" ] || continue
-		cut=$((cut + 1))
-		[ "$(od -An -tu1 -j5 -N1 "$f")" -ne 0 ] && cutv=$((cutv + 1))
-	done
-	local d=$((4 * n + rom32 + 3 * cut + cutv))
-	local p=$((4 * n + 3 * (n + rom + vrom)))
-	local opt least got bytes
-	printf '%-10s %8s %8s %8s %10s\n' "cartlog" "calls" "least" "over" "per image"
+	printf '%-10s %8s %8s %8s %10s   %s\n' "cartlog" "calls" "least" "over" "per image" "target"
 	for opt in "" -c -d -h -p -cdhp; do
-		case $opt in
-		"") least=$((3 * n)) ;;
-		-c) least=$((4 * n)) ;;
-		-d) least=$d ;;
-		-h) least=$((6 * n)) ;;
-		-p) least=$p ;;
-		-cdhp) least=$((p + d - 4 * n + 3 * n)) ;;
-		esac
+		clean
+		least=$(least_calls "$opt")
 		clean
 		bytes=$("$bin" $opt "${files[@]}" | wc -c)
 		least=$((least + start + (bytes + 4095) / 4096))
 		clean
 		got=$(calls "$bin" $opt "${files[@]}")
-		printf '%-10s %8d %8d %8d %10.2f\n' "${opt:-(listing)}" "$got" "$least" \
-		    $((got - least)) "$(awk -v g="$got" -v n="$n" 'BEGIN { print g / n }')"
+		printf '%-10s %8d %8d %8d %10.2f   <= +1%% %s\n' "${opt:-(listing)}" "$got" "$least" \
+		    $((got - least)) "$(awk -v g="$got" -v n="$n_images" 'BEGIN { print g / n }')" \
+		    "$( ((got * 100 <= least * 101)) && echo ok || echo OVER)"
 	done
 }
 

@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include "cli/table.h"
+#include "common/derived.h"
+#include "common/input.h"
 #include "common/options.h"
 #include "image/doubled.h"
 #include "image/romheader.h"
@@ -125,7 +127,8 @@ FinishOutput(FILE *out, FILE *err, const char *prog)
 {
 	int failed, reason = 0;	/* errno of the call that failed, if it said */
 
-	/* A full disk shows only here, when the buffered table goes out. */
+	/* What is still buffered goes out now; an earlier write may have
+	 * failed already, which ferror tells. */
 	errno = 0;
 	failed = fflush(out) != 0;
 	if (failed)
@@ -153,6 +156,7 @@ Listing(int argc, char *argv[], FILE *out, FILE *err)
 		return 1;
 	}
 	ParseOptions(argc, argv, err);
+	SetTableOutput(fileno(out));
 	PrintHead(out);
 	for (int i = 1; i < argc; i++)
 		if (IsFileArgument(argv[i]))

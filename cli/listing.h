@@ -14,8 +14,8 @@ void ParseOptions(int argc, char *const argv[], FILE *err);
 // derived files and header copy the options ask for.
 void ListFile(FILE *out, const char *name);
 
-// The whole run over argv: usage on err when there is nothing to list
+// The whole run over argv: usage on err when there are no arguments at all
 // (out is then left alone), else the option pass, then the table of every
-// file argument on out, which it flushes and closes.  Returns the exit
-// status.
+// file argument on out, which no derived file may be, and which it flushes
+// and closes.  Returns the exit status.
 int Listing(int argc, char *argv[], FILE *out, FILE *err);

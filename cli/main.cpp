@@ -1,7 +1,7 @@
 #include <stdio.h>
 
 #include "cli/listing.h"
-#include "common/fileio.h"
+#include "common/signals.h"
 
 int
 main(int argc, char *argv[])

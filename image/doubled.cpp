@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "common/derived.h"
+#include "common/input.h"
 #include "common/options.h"
 
 int
@@ -28,18 +30,18 @@ BanksDoubled(void)
 
 long
 ScanBanks(InFile *in, const RomHeader *h, const char *name,
-    unsigned char window[2 * RomBankSize], OutFile *sect, OutFile *cut)
+    unsigned char banks[2 * RomBankSize], OutFile *sect, OutFile *cut)
 {
-	long n = ReadFull(in, window, 2 * RomBankSize);
+	long n = ReadFull(in, banks, 2 * RomBankSize);
 	long second = n - RomBankSize;
 	RomHeader half = *h;
-	unsigned char *start = window + RomBankSize - HeaderSize;
+	unsigned char *start = banks + RomBankSize - HeaderSize;
 
-	WriteOut(sect, window, n);
+	WriteOut(sect, banks, n);
 	if (second <= 0)
 		return n;
 	/* Partners missing from a short second bank count as unequal. */
-	SuspCount = (int16_t)CountEqual(window, window + RomBankSize, second);
+	SuspCount = (int16_t)CountEqual(banks, banks + RomBankSize, second);
 	if (!BanksDoubled() || (h->Flags & FlagTrainer))
 		return n;
 	/*

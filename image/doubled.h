@@ -1,8 +1,10 @@
 // Images whose two ROM banks largely repeat, and their one-bank cut image.
 #pragma once
 
-#include "common/fileio.h"
 #include "image/romheader.h"
+
+struct InFile;
+struct OutFile;
 
 // Equal positions from which two banks count as doubled: half of a bank.
 enum { DoubledThreshold = RomBankSize / 2 };
@@ -17,10 +19,10 @@ long DoubledPercent(int count);
 // the threshold or above.
 int BanksDoubled(void);
 
-// Reads the ROM section of a two-bank image into window, copies it to sect,
+// Reads the ROM section of a two-bank image into banks, copies it to sect,
 // compares the banks into SuspCount and, when they are doubled and no
 // trainer precedes them, begins the cut image in cut with its header and
-// the second bank.  Overwrites the end of the first bank in window.
-// Returns the ROM bytes there were.
+// the second bank.  Overwrites the end of the first bank in banks.
+// Returns the ROM bytes that came.
 long ScanBanks(InFile *in, const RomHeader *h, const char *name,
-    unsigned char window[2 * RomBankSize], OutFile *sect, OutFile *cut);
+    unsigned char banks[2 * RomBankSize], OutFile *sect, OutFile *cut);

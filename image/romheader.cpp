@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include "common/derived.h"
+#include "common/input.h"
+
 int
 ReadHeader(InFile *in, RomHeader *h)
 {

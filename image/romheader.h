@@ -1,7 +1,7 @@
 // The 16-byte header of a .NES image and its copy on disk.
 #pragma once
 
-#include "common/fileio.h"
+struct InFile;
 
 enum {
 	RomBankSize = 16384,	// bytes in one ROM bank

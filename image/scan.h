@@ -2,8 +2,9 @@
 // derived files that are written on the way.
 #pragma once
 
-#include "common/fileio.h"
 #include "image/romheader.h"
+
+struct InFile;
 
 // Bits of the scan result.
 enum {

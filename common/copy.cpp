@@ -1,0 +1,170 @@
+#include "common/copy.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <sys/sendfile.h>
+#endif
+
+#include "common/derived.h"
+#include "common/input.h"
+#include "common/signals.h"
+
+/* Where bytes go through the process: a pipe's data, and whatever the
+ * kernel will not copy or pass over. */
+static unsigned char CopyBlock[BlockSize];
+
+/*
+ * Reads up to n bytes from pos on through the block, writing them to
+ * whichever of a and b are writable.  Returns how many came; a failed
+ * write stops that output, never the reading.
+ */
+static long long
+Relay(InFile *in, long long pos, long long n, OutFile *a, OutFile *b)
+{
+	long long done = 0;
+
+	while (done < n) {
+		long want = n - done < (long long)BlockSize ? (long)(n - done) :
+		    (long)BlockSize;
+		long got = ReadAt(in, pos + done, CopyBlock, want);
+		WriteOut(a, CopyBlock, got);
+		WriteOut(b, CopyBlock, got);
+		done += got;
+		if (got < want)
+			break;
+	}
+	return done;
+}
+
+#ifdef __linux__
+/*
+ * Copies inside the kernel, as cp does, from the input's offset pos.
+ * Returns the bytes copied; stops early, leaving the rest to the caller,
+ * at anything but a whole copy: the input's end, a read error, a write
+ * error or a kernel that will not copy between these two files.
+ */
+static long long
+KernelCopy(InFile *in, long long pos, long long n, OutFile *out)
+{
+	long long done = 0;
+
+	while (done < n) {
+		off_t from = (off_t)(pos + done);
+		WritingDerived = 1;
+		ssize_t r = copy_file_range(in->Fd, &from, out->Fd, NULL,
+		    (size_t)(n - done), 0);
+		WritingDerived = 0;
+		if (r < 0 && errno == EINTR)
+			continue;
+		if (r <= 0)
+			break;
+		done += r;
+		out->Size += r;
+	}
+	return done;
+}
+
+/*
+ * Reads n bytes from the input's offset pos into the page cache without
+ * copying them to the process: sent to the null device, whose descriptor
+ * is opened once and kept.  A read error or the input's end shows in the
+ * count, as from a read.  Returns the bytes read; stops early, leaving the
+ * rest to the caller, at anything but a whole pass.
+ */
+static long long
+KernelSkip(InFile *in, long long pos, long long n)
+{
+	static int null = -2;	/* not opened yet */
+	long long done = 0;
+
+	if (null == -2)
+		null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	while (null >= 0 && done < n) {
+		off_t from = (off_t)(pos + done);
+		ssize_t r = sendfile(null, in->Fd, &from, (size_t)(n - done));
+		if (r < 0 && errno == EINTR)
+			continue;
+		if (r <= 0)
+			break;
+		done += r;
+	}
+	return done;
+}
+#endif
+
+/*
+ * Reads up to n bytes of a regular input at its position and drops them.
+ * Returns how many came.
+ */
+static long long
+PassAt(InFile *in, long long n)
+{
+	long long done = 0;
+
+#ifdef __linux__
+	done = KernelSkip(in, in->Pos, n);
+#endif
+	if (done == n)
+		return n;
+	/* The block reads the rest, and says for certain where it ends. */
+	return done + Relay(in, in->Pos + done, n - done, NULL, NULL);
+}
+
+/*
+ * Copies up to n bytes of a regular input at its position to out.  Where
+ * the kernel stops short, the block takes over: its reads and writes are
+ * apart, so a read error shortens the count while a write error only
+ * fails out.  Returns how many came.
+ */
+static long long
+CopyAt(InFile *in, long long n, OutFile *out)
+{
+	long long done = 0;
+
+#ifdef __linux__
+	done = KernelCopy(in, in->Pos, n, out);
+#endif
+	if (done == n)
+		return n;
+	return done + Relay(in, in->Pos + done, n - done, out, NULL);
+}
+
+long long
+SkipBytes(InFile *in, long long n)
+{
+	return CopyBytes(in, n, NULL, NULL);
+}
+
+long long
+CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b)
+{
+	long long k, kb;
+
+	if (n <= 0)
+		return 0;
+	StatInput(in);
+	if (!in->Regular) {
+		k = Relay(in, in->Pos, n, a, b);
+	} else if (!Writable(a) && !Writable(b)) {
+		/* Nothing takes these bytes, but they must be there. */
+		k = PassAt(in, Span(in, n));
+	} else {
+		/* By offset each output takes the same bytes in a copy of its
+		 * own; the second is asked only for what the first got. */
+		k = Span(in, n);
+		if (Writable(a))
+			k = CopyAt(in, k, a);
+		if (Writable(b)) {
+			kb = CopyAt(in, k, b);
+			/* The file shrank between the two: the less holds. */
+			TakeBack(a, k - kb);
+			k = kb;
+		}
+	}
+	in->Pos += k;
+	return k;
+}

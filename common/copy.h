@@ -1,0 +1,21 @@
+// Moving an input's bytes: read and dropped, or copied to derived files, in
+// the kernel where it can and through the copy block where it cannot.
+// Every byte is read or copied, and what came is what counts.
+#pragma once
+
+struct InFile;
+struct OutFile;
+
+// Bytes moved at a time where the kernel does not copy: one read's worth.
+enum { BlockSize = 32768 };
+
+// Reads up to n bytes at the input's position and drops them.  Returns how
+// many came: fewer only where the data ends or a read fails.
+long long SkipBytes(InFile *in, long long n);
+
+// Copies up to n bytes at the input's position to whichever of a and b
+// are open.  Returns how many came, as SkipBytes does; each open output
+// then holds exactly those bytes after what it held before, unless a write
+// to it failed, which marks it failed and still leaves the count to the
+// input alone.
+long long CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b);

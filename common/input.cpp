@@ -1,0 +1,149 @@
+#include "common/input.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+
+#ifdef _WIN32
+/* The C runtime's st_ino is always 0 here; ask the file system instead. */
+int
+IdOf(int fd, const struct stat *, FileId *id)
+{
+	BY_HANDLE_FILE_INFORMATION info;
+	HANDLE h = (HANDLE)_get_osfhandle(fd);
+
+	if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
+		return -1;
+	id->Dev = info.dwVolumeSerialNumber;
+	id->Ino = ((unsigned long long)info.nFileIndexHigh << 32) |
+	    info.nFileIndexLow;
+	return 0;
+}
+#else
+int
+IdOf(int, const struct stat *st, FileId *id)
+{
+	id->Dev = (unsigned long long)st->st_dev;
+	id->Ino = (unsigned long long)st->st_ino;
+	return 0;
+}
+#endif
+
+int
+OpenInput(InFile *in, const char *name)
+{
+	memset(in, 0, sizeof *in);
+	in->Fd = open(name, O_RDONLY | O_BINARY | O_CLOEXEC);
+	return in->Fd < 0 ? -1 : 0;
+}
+
+void
+CloseInput(InFile *in)
+{
+	/* Nothing is written to an input: a failed close loses nothing. */
+	if (in->Fd >= 0)
+		(void)close(in->Fd);
+	in->Fd = -1;
+}
+
+void
+StatInput(InFile *in)
+{
+	struct stat st;
+
+	if (in->HaveStat)
+		return;
+	in->HaveStat = 1;
+	if (fstat(in->Fd, &st) != 0)
+		return;
+	in->HaveId = IdOf(in->Fd, &st, &in->Id) == 0;
+	/*
+	 * Some regular files (those of /proc, for one) claim a length that
+	 * their data does not have; a size below what was already read
+	 * gives them away, and they are read like a pipe.
+	 */
+	if (S_ISREG(st.st_mode) && st.st_size >= in->Pos) {
+		in->Regular = 1;
+		in->Size = st.st_size;
+	}
+}
+
+/*
+ * One read at pos: by offset once the input is known to be regular, in
+ * order otherwise.  Until it is known, every read has been in order, so
+ * the descriptor stands at pos then.
+ */
+static long
+ReadSome(InFile *in, long long pos, void *buf, long n)
+{
+	if (in->Regular) {
+#ifdef _WIN32
+		/* No read by offset here: place the descriptor first. */
+		if (_lseeki64(in->Fd, pos, SEEK_SET) < 0)
+			return -1;
+#else
+		return (long)pread(in->Fd, buf, (size_t)n, (off_t)pos);
+#endif
+	}
+	return (long)read(in->Fd, buf, (unsigned)n);
+}
+
+long
+ReadAt(InFile *in, long long pos, void *buf, long n)
+{
+	long got = 0;
+
+	while (got < n) {
+		long r = ReadSome(in, pos + got, (char *)buf + got, n - got);
+		if (r < 0 && errno == EINTR)
+			continue;
+		/* A read error ends the data, as the end of the file does. */
+		if (r <= 0)
+			break;
+		got += r;
+	}
+	return got;
+}
+
+long
+ReadFull(InFile *in, void *buf, long n)
+{
+	long got = ReadAt(in, in->Pos, buf, n);
+
+	in->Pos += got;
+	return got;
+}
+
+long long
+Span(const InFile *in, long long n)
+{
+	long long left = in->Size - in->Pos;
+
+	return n < left ? n : left > 0 ? left : 0;
+}
+
+int
+MoreData(InFile *in)
+{
+	unsigned char c;
+
+	StatInput(in);
+	if (in->Regular)
+		return in->Size > in->Pos;
+	return ReadFull(in, &c, 1) == 1;
+}

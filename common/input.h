@@ -1,0 +1,51 @@
+// How an image is read: by offset where it is a regular file, whose size
+// is known, and in order where it is a pipe or anything else.
+#pragma once
+
+struct stat;
+
+// Which file an open descriptor refers to, whatever name reached it.
+struct FileId {
+	unsigned long long Dev;
+	unsigned long long Ino;
+};
+
+// An image open for reading, and what is known of its length.
+struct InFile {
+	int Fd;
+	int HaveStat;	// StatInput has run, whether or not its fstat worked
+	int HaveId;	// Id is valid: derived files can be told apart from it
+	int Regular;	// read by offset, never past Size
+	long long Size;	// its length at the fstat, when Regular
+	long long Pos;	// bytes consumed from the start: the offset of
+			// the next read
+	FileId Id;
+};
+
+// Fills id for the descriptor fd, of which st is the fstat.  Returns 0, or
+// -1 when the system cannot tell.
+int IdOf(int fd, const struct stat *st, FileId *id);
+
+// Opens name for binary reading.  Returns 0, or -1 when it cannot be opened.
+int OpenInput(InFile *in, const char *name);
+
+// Closes the input opened by OpenInput.
+void CloseInput(InFile *in);
+
+// Learns the input's identity, kind and length, once; later calls are free.
+void StatInput(InFile *in);
+
+// Reads up to n bytes at offset pos, leaving Pos alone.  Returns how many
+// came: fewer only where the data ends or a read fails.
+long ReadAt(InFile *in, long long pos, void *buf, long n);
+
+// Reads up to n bytes at Pos and moves Pos past those that came.
+long ReadFull(InFile *in, void *buf, long n);
+
+// Of the next n bytes of a regular input, how many its size at the fstat
+// leaves: a file that grows is read as it was then.
+long long Span(const InFile *in, long long n);
+
+// Tells whether at least one more byte follows Pos: from the size where it
+// is known, by reading one elsewhere.
+int MoreData(InFile *in);
