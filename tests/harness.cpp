@@ -90,7 +90,8 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 {
 	/* Limits, signals and pipes are set up only for the POSIX runs. */
 	if (opt.NoStdin || opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
-	    opt.IgnorePipeSignal || opt.Stdout != StdoutFile) {
+	    opt.IgnorePipeSignal || opt.Stdout != StdoutFile || opt.Meanwhile ||
+	    !opt.Env.empty()) {
 		ADD_FAILURE() << "run option not available on Windows";
 		return RunResult();
 	}
@@ -158,7 +159,9 @@ ResetChild(const RunOptions &opt)
 	sigprocmask(SIG_SETMASK, &none, nullptr);
 	if (opt.IgnorePipeSignal)
 		signal(SIGPIPE, SIG_IGN);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
 	if (close_range(3, ~0U, 0) != 0)
+#endif
 		for (int fd = 3; fd < 1024; fd++)
 			close(fd);
 	if (opt.FileSizeLimit >= 0) {
@@ -205,22 +208,28 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	for (const auto &a : args)
 		argv.push_back(const_cast<char *>(a.c_str()));
 	argv.push_back(nullptr);
-	char *envp[] = { nullptr };
+	std::vector<char *> envp;
+	for (const auto &e : opt.Env)
+		envp.push_back(const_cast<char *>(e.c_str()));
+	envp.push_back(nullptr);
 
 	int fo = -1;
 	int p[2] = { -1, -1 };
 	bool piped = opt.Stdout == StdoutHead || opt.Stdout == StdoutStalled;
-	if (piped) {
+	if (piped || opt.Stdout == StdoutNoReader) {
 		if (pipe2(p, O_CLOEXEC) != 0) {
 			ADD_FAILURE() << "pipe: " << strerror(errno);
 			return RunResult();
 		}
 		if (opt.Stdout == StdoutStalled)
 			fcntl(p[1], F_SETFL, O_NONBLOCK);
+		if (opt.Stdout == StdoutNoReader)
+			close(p[0]);
 		fo = p[1];
 	} else {
-		fo = open(opt.Stdout == StdoutFull ? "/dev/full" : outp.c_str(),
-		    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+		const char *path = opt.Stdout == StdoutFull ? "/dev/full" :
+		    opt.Stdout == StdoutNamed ? opt.StdoutPath.c_str() : outp.c_str();
+		fo = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 	}
 	int fe = open(errp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 	int fi = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -235,7 +244,7 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 		    chdir(dir.c_str()) != 0 || (opt.NoStdin && close(0) != 0))
 			_exit(126);
 		ResetChild(opt);
-		execve(CARTLOG_BIN, argv.data(), envp);
+		execve(CARTLOG_BIN, argv.data(), envp.data());
 		_exit(127);
 	}
 	int forkerr = errno;
@@ -249,6 +258,8 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 		ADD_FAILURE() << "fork: " << strerror(forkerr);
 		return r;
 	}
+	if (opt.Meanwhile)
+		opt.Meanwhile((int)pid);
 	/* A stalled pipe is read once the tool is done; head reads at once. */
 	if (opt.Stdout == StdoutHead) {
 		r.Out = Drain(p[0], true);
@@ -262,6 +273,8 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	if (opt.Stdout == StdoutStalled) {
 		r.Out += Drain(p[0], false);
 		close(p[0]);
+	} else if (opt.Stdout == StdoutNamed) {
+		r.Out = ReadFile(opt.StdoutPath);
 	} else if (!piped) {
 		r.Out = ReadFile(outp);
 	}

@@ -28,6 +28,8 @@ enum StdoutKind {
 	StdoutFull,	// /dev/full
 	StdoutHead,	// a pipe read up to its first line end, then closed
 	StdoutStalled,	// a non-blocking pipe that nobody reads until the end
+	StdoutNoReader,	// a pipe whose read end is closed before the run
+	StdoutNamed,	// the file StdoutPath, truncated first, as by "> name"
 };
 
 struct RunOptions {
@@ -37,9 +39,14 @@ struct RunOptions {
 	long OpenFileLimit = -1;	// RLIMIT_NOFILE
 	bool IgnorePipeSignal = false;	// start with SIGPIPE ignored
 	StdoutKind Stdout = StdoutFile;
+	std::string StdoutPath;		// with StdoutNamed; Out is read back from it
 	// With StdoutStalled: called while the tool runs, with the pipe's
 	// read end; what it reads from there it returns, to begin Out.
 	std::function<std::string(int)> WhileRunning;
+	// Called while the tool runs, with its process id; the run is waited
+	// for when it returns.
+	std::function<void(int)> Meanwhile;
+	std::vector<std::string> Env;	// the environment, "NAME=value" each
 };
 
 struct RunResult {
@@ -54,8 +61,8 @@ enum { RunTimeLimit = 30 };
 
 // Runs cartlog with args in directory dir, as a shell would start it:
 // default signal dispositions, nothing blocked, no descriptors but the
-// three standard ones (standard input from the null device), an empty
-// environment.  On Windows the C runtime spawns it with text-mode
+// three standard ones (standard input from the null device), and no
+// environment but opt.Env.  On Windows the C runtime spawns it with text-mode
 // descriptors, as a console would, and only Argv0 of the options can be
 // had there: asking for another is a test failure.
 RunResult RunCartlog(const std::string &dir, const std::vector<std::string> &args,

@@ -1,0 +1,577 @@
+// The file layer on real files in a scratch directory: the two ways of
+// reading an input agree, short inputs end where their bytes end, failed
+// writes stay failures of writing, and no derived file is the input or the
+// table.  Then the same seen from outside: the binary over a disk that
+// fails and an image cut while it is copied.
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <ctype.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/copy.h"
+#include "common/derived.h"
+#include "common/input.h"
+#include "common/signals.h"
+#include "tests/e2e.h"
+#include "tests/harness.h"
+#include "tools/imagegen.h"
+#endif
+
+namespace {
+
+#ifndef _WIN32
+// Bytes that differ from one offset to the next.
+std::string
+Pattern(size_t n)
+{
+	std::string s(n, '\0');
+	uint32_t x = 7;
+	for (size_t i = 0; i < n; i++) {
+		x = x * 1103515245u + 12345;
+		s[i] = (char)(x >> 16);
+	}
+	return s;
+}
+
+// One step over an input: read into memory, skip, or copy to the outputs
+// named in "to" ("a", "b", "ab").
+struct Step {
+	char op;	// 'r', 's' or 'c'
+	long long n;
+	const char *to;
+};
+
+// What the steps gave: each step's count, then the bytes of a and b.
+struct Outcome {
+	std::vector<long long> counts;
+	std::string a, b;
+};
+
+Outcome
+Walk(InFile *in, const std::string &dir, const std::vector<Step> &steps)
+{
+	Outcome o;
+	OutFile a, b;
+	std::string image = dir + "/G.nes";
+	CreateDerived(&a, image.c_str(), ".prg", in);
+	CreateDerived(&b, image.c_str(), ".chr", in);
+	static char buf[1 << 20];
+	for (const Step &s : steps) {
+		OutFile none = NoOutput();
+		OutFile *x = strchr(s.to, 'a') ? &a : &none;
+		OutFile *y = strchr(s.to, 'b') ? &b : &none;
+		if (s.op == 'r')
+			o.counts.push_back(ReadFull(in, buf, (long)s.n));
+		else if (s.op == 's')
+			o.counts.push_back(SkipBytes(in, s.n));
+		else
+			o.counts.push_back(CopyBytes(in, s.n, x, y));
+	}
+	EXPECT_EQ(CloseOut(&a), 0);
+	EXPECT_EQ(CloseOut(&b), 0);
+	o.a = ReadFile(dir + "/G.prg");
+	o.b = ReadFile(dir + "/G.chr");
+	return o;
+}
+
+// What the steps must give on data: counts cut at its end, outputs that
+// hold what was copied to them, in order.
+Outcome
+Expected(const std::string &data, const std::vector<Step> &steps)
+{
+	Outcome o;
+	size_t pos = 0;
+	for (const Step &s : steps) {
+		size_t k = std::min((size_t)s.n, data.size() - pos);
+		o.counts.push_back((long long)k);
+		if (s.op == 'c' && strchr(s.to, 'a'))
+			o.a += data.substr(pos, k);
+		if (s.op == 'c' && strchr(s.to, 'b'))
+			o.b += data.substr(pos, k);
+		pos += k;
+	}
+	return o;
+}
+
+TEST(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
+{
+	const std::string data = Pattern(3 * BlockSize + 1000);
+	const long long all = (long long)data.size();
+	const std::vector<std::vector<Step>> cases = {
+		{ { 'r', 16, "" }, { 'c', 16384, "a" }, { 'c', 8192, "ab" } },
+		{ { 'r', 16, "" }, { 's', 512, "" }, { 'c', BlockSize + 1, "b" } },
+		/* Each kind of step past the end: fewer, then none. */
+		{ { 's', 100, "" }, { 'c', all, "ab" }, { 'c', 5, "a" } },
+		{ { 's', all - 10, "" }, { 's', 11, "" }, { 's', 1, "" } },
+		{ { 'c', all - 10, "a" }, { 'r', 11, "" }, { 'r', 1, "" } },
+		/* Nothing asked, and more than there is at the first step. */
+		{ { 'c', 0, "ab" }, { 's', 0, "" }, { 'c', all + 1, "ab" } },
+	};
+	TempDir scratch;
+	WriteFile(scratch / "data", data);
+	for (size_t i = 0; i < cases.size(); i++) {
+		const Outcome want = Expected(data, cases[i]);
+
+		TempDir d1;
+		InFile in;
+		ASSERT_EQ(OpenInput(&in, (scratch / "data").c_str()), 0);
+		Outcome reg = Walk(&in, d1.Path(), cases[i]);
+		EXPECT_TRUE(in.Regular) << i;
+		CloseInput(&in);
+
+		TempDir d2;
+		int p[2];
+		ASSERT_EQ(pipe(p), 0);
+		std::thread feed([&] {
+			/* Whatever the steps leave is drained below, so every
+			 * byte is taken and the write end closes cleanly. */
+			size_t off = 0;
+			while (off < data.size()) {
+				ssize_t w = write(p[1], data.data() + off, data.size() - off);
+				if (w <= 0)
+					break;
+				off += (size_t)w;
+			}
+			close(p[1]);
+		});
+		InFile piped;
+		memset(&piped, 0, sizeof piped);
+		piped.Fd = p[0];
+		Outcome ord = Walk(&piped, d2.Path(), cases[i]);
+		EXPECT_FALSE(piped.Regular) << i;
+		char rest[4096];
+		while (ReadFull(&piped, rest, sizeof rest) > 0)
+			;
+		feed.join();
+		CloseInput(&piped);
+
+		EXPECT_EQ(reg.counts, want.counts) << i;
+		EXPECT_EQ(ord.counts, want.counts) << i;
+		EXPECT_TRUE(SameBytes(reg.a, want.a)) << i;
+		EXPECT_TRUE(SameBytes(reg.b, want.b)) << i;
+		EXPECT_TRUE(SameBytes(ord.a, want.a)) << i;
+		EXPECT_TRUE(SameBytes(ord.b, want.b)) << i;
+	}
+}
+
+TEST(FileLayer, SpanStopsAtTheSizeAndNeverGoesBelowNothing)
+{
+	struct Case {
+		long long pos, n, want;
+	} cases[] = {
+		{ 0, 0, 0 }, { 0, 100, 100 }, { 0, 101, 100 }, { 0, 1LL << 40, 100 },
+		{ 40, 59, 59 }, { 40, 60, 60 }, { 40, 61, 60 },
+		{ 99, 1, 1 }, { 99, 2, 1 }, { 100, 0, 0 }, { 100, 1, 0 },
+		{ 120, 5, 0 },	/* read past a size that was since outgrown */
+	};
+	for (const Case &c : cases) {
+		InFile in;
+		memset(&in, 0, sizeof in);
+		in.Regular = 1;
+		in.Size = 100;
+		in.Pos = c.pos;
+		EXPECT_EQ(Span(&in, c.n), c.want) << c.pos << " " << c.n;
+	}
+}
+
+TEST(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
+{
+	const std::string data = Pattern(16 + 2 * BlockSize);
+	for (const char *to : { "", "a", "ab" }) {
+		TempDir d;
+		WriteFile(d / "G.nes", data);
+		InFile in;
+		ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+		char hdr[16];
+		ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
+		ASSERT_TRUE(MoreData(&in));	/* the size is known from here on */
+		ASSERT_EQ(truncate((d / "G.nes").c_str(), 16 + 20000), 0);
+
+		OutFile a, b, none = NoOutput();
+		CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
+		CreateDerived(&b, (d / "G.nes").c_str(), ".chr", &in);
+		OutFile *x = strchr(to, 'a') ? &a : &none;
+		OutFile *y = strchr(to, 'b') ? &b : &none;
+		EXPECT_EQ(CopyBytes(&in, 2 * BlockSize, x, y), 20000) << to;
+		EXPECT_EQ(in.Pos, 16 + 20000) << to;
+		/* A grown size is not believed either: the end is the end. */
+		EXPECT_EQ(SkipBytes(&in, 1), 0) << to;
+		EXPECT_EQ(CloseOut(&a), 0);
+		EXPECT_EQ(CloseOut(&b), 0);
+		const std::string got = data.substr(16, 20000);
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), strchr(to, 'a') ? got : "")) << to;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), strchr(to, 'b') ? got : "")) << to;
+		CloseInput(&in);
+	}
+}
+
+// A reader at a fifo that the tool writes to: it keeps the pipe at one
+// page, so that a writer of a whole block must wait for it, and once it
+// has read cut_after bytes it cuts victim to cut_to bytes; then it reads
+// to the end and saves what it got to save.
+class CuttingReader {
+public:
+	CuttingReader(const std::string &fifo, size_t cut_after,
+	    const std::string &victim, long cut_to, const std::string &save)
+	{
+		int ready[2];
+		if (mkfifo(fifo.c_str(), 0666) != 0 || pipe(ready) != 0) {
+			ADD_FAILURE() << fifo << ": " << strerror(errno);
+			return;
+		}
+		pid_ = fork();
+		if (pid_ == 0) {
+			alarm(RunTimeLimit);
+			int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+			if (fd < 0 || fcntl(fd, F_SETPIPE_SZ, 4096) < 0 ||
+			    write(ready[1], "", 1) != 1)
+				_exit(1);
+			std::string got;
+			char buf[4096];
+			bool cut = false;
+			for (;;) {
+				ssize_t r = read(fd, buf, sizeof buf);
+				if (r < 0 && errno == EAGAIN) {
+					usleep(1000);
+					continue;
+				}
+				if (r == 0 && got.empty()) {	/* no writer yet */
+					usleep(1000);
+					continue;
+				}
+				if (r <= 0)
+					break;
+				if (got.empty())	/* the writer is here to stay */
+					fcntl(fd, F_SETFL, 0);
+				got.append(buf, (size_t)r);
+				if (!cut && got.size() >= cut_after) {
+					if (truncate(victim.c_str(), cut_to) != 0)
+						_exit(2);
+					cut = true;
+				}
+			}
+			WriteFile(save, got);
+			_exit(cut ? 0 : 3);
+		}
+		close(ready[1]);
+		char c;
+		if (pid_ < 0 || read(ready[0], &c, 1) != 1)
+			ADD_FAILURE() << "the reader at " << fifo << " did not start";
+		close(ready[0]);
+	}
+	~CuttingReader()
+	{
+		if (pid_ > 0) {
+			kill(pid_, SIGKILL);
+			waitpid(pid_, nullptr, 0);
+		}
+	}
+	// Waits for the reader to leave; true when it cut the file and saved.
+	bool Join()
+	{
+		int status = 0;
+		if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_)
+			return false;
+		pid_ = -1;
+		return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+	}
+private:
+	pid_t pid_ = -1;
+};
+
+TEST(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)
+{
+	/* The first output gets two blocks; while the second, a fifo, is
+	 * given its first block, the input is cut after that block. */
+	TempDir d;
+	const std::string data = Pattern(16 + 2 * BlockSize);
+	WriteFile(d / "G.nes", data);
+	CuttingReader reader(d / "G.chr", BlockSize / 2, d / "G.nes", 16 + BlockSize,
+	    d / "got");
+	InFile in;
+	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	char hdr[16];
+	ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
+	OutFile a, b;
+	CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
+	CreateDerived(&b, (d / "G.nes").c_str(), ".chr", &in);
+	ASSERT_TRUE(Writable(&b));
+	EXPECT_EQ(CopyBytes(&in, 2 * BlockSize, &a, &b), BlockSize);
+	EXPECT_EQ(in.Pos, 16 + BlockSize);
+	EXPECT_EQ(CloseOut(&a), 0);
+	EXPECT_EQ(CloseOut(&b), 0);
+	CloseInput(&in);
+	ASSERT_TRUE(reader.Join());
+	const std::string first = data.substr(16, BlockSize);
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), first));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), first));
+}
+
+TEST(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
+{
+	const std::string data = Pattern(16 + 40000);
+	TempDir d;
+	WriteFile(d / "G.nes", data);
+	ASSERT_EQ(symlink("/dev/full", (d / "G.chr").c_str()), 0);
+	CatchWriteSignals();	/* past the limit: EFBIG, not SIGXFSZ */
+	struct rlimit old, lim;
+	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+
+	for (bool regular : { true, false }) {
+		InFile in;
+		std::thread feed;
+		int p[2] = { -1, -1 };
+		if (regular) {
+			ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+		} else {
+			ASSERT_EQ(pipe(p), 0);
+			memset(&in, 0, sizeof in);
+			in.Fd = p[0];
+			feed = std::thread([&] {
+				ASSERT_EQ(write(p[1], data.data(), data.size()),
+				    (ssize_t)data.size());
+				close(p[1]);
+			});
+		}
+		char hdr[16];
+		ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
+		(void)unlink((d / "G.prg").c_str());
+		OutFile a, full;
+		CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
+		CreateDerived(&full, (d / "G.nes").c_str(), ".chr", &in);
+		ASSERT_TRUE(Writable(&full));
+
+		lim = old;
+		lim.rlim_cur = 10000;
+		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+		long long got = CopyBytes(&in, 30000, &a, &full);
+		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+		/* Both outputs failed; the input had every byte, and what
+		 * follows still reads from where the copy ended. */
+		EXPECT_EQ(got, 30000) << regular;
+		EXPECT_TRUE(a.Failed) << regular;
+		EXPECT_TRUE(full.Failed) << regular;
+		char next[16];
+		EXPECT_EQ(ReadFull(&in, next, 16), 16);
+		EXPECT_EQ(std::string(next, 16), data.substr(16 + 30000, 16)) << regular;
+		EXPECT_NE(CloseOut(&a), 0);
+		EXPECT_NE(CloseOut(&full), 0);
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), data.substr(16, 10000))) << regular;
+		if (!regular) {
+			char rest[4096];
+			while (ReadFull(&in, rest, sizeof rest) > 0)
+				;
+			feed.join();
+		}
+		CloseInput(&in);
+	}
+}
+
+TEST(FileLayer, NoDerivedFileIsTheInputOrTheTable)
+{
+	TempDir d;
+	const std::string img = Pattern(100), table = "the table so far\n";
+	WriteFile(d / "G.nes", img);
+	WriteFile(d / "table", table);
+	int tfd = open((d / "table").c_str(), O_WRONLY | O_APPEND);
+	ASSERT_GE(tfd, 0);
+	ASSERT_EQ(link((d / "G.nes").c_str(), (d / "G.prg").c_str()), 0);
+	ASSERT_EQ(symlink("G.nes", (d / "G.chr").c_str()), 0);
+	ASSERT_EQ(link((d / "table").c_str(), (d / "G.hdr").c_str()), 0);
+	/* What /dev/stdout leads to when the table goes to that file. */
+	ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(tfd)).c_str(),
+	    (d / "G.cut").c_str()), 0);
+	WriteFile(d / "G.prm", "an earlier run's");
+
+	SetTableOutput(tfd);
+	InFile in;
+	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	for (const char *ext : { ".prg", ".chr", ".hdr", ".cut" }) {
+		OutFile out;
+		CreateDerived(&out, (d / "G.nes").c_str(), ext, &in);
+		EXPECT_EQ(out.Fd, -1) << ext;
+		EXPECT_TRUE(out.Failed) << ext;
+	}
+	/* Another file that is there is taken, and emptied; a new one made. */
+	for (const char *ext : { ".prm", ".new" }) {
+		OutFile out;
+		CreateDerived(&out, (d / "G.nes").c_str(), ext, &in);
+		EXPECT_TRUE(Writable(&out)) << ext;
+		EXPECT_EQ(CloseOut(&out), 0);
+		EXPECT_EQ(ReadFile(d / ("G" + std::string(ext))), "") << ext;
+	}
+	CloseInput(&in);
+	SetTableOutput(-1);
+	close(tfd);
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "table"), table));
+}
+
+TEST(FileLayer, ATableThatCannotBeLookedAtGuardsNothing)
+{
+	/* A closed table descriptor: derived files go ahead as usual. */
+	TempDir d;
+	WriteFile(d / "G.nes", Pattern(100));
+	WriteFile(d / "G.hdr", "old");
+	SetTableOutput(1000);
+	InFile in;
+	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	OutFile out;
+	CreateDerived(&out, (d / "G.nes").c_str(), ".hdr", &in);
+	EXPECT_TRUE(Writable(&out));
+	EXPECT_EQ(CloseOut(&out), 0);
+	CloseInput(&in);
+	SetTableOutput(-1);
+}
+
+#ifdef CARTLOG_FAULTY_READS
+// Images named for the byte at which their disk fails ("E5016-P.nes"),
+// each beside the same image cut at that byte ("C5016-P.nes").
+struct FailingDisk {
+	TempDir d;
+	std::vector<std::string> bad, cut;
+	FailingDisk()
+	{
+		const struct {
+			const char *kind;
+			ImageDesc desc;
+		} images[] = {
+			{ "P", Desc(16, 1) },			/* 256 kB + 8 kB */
+			{ "D", Desc(2, 1, 0, 0, 16384) },	/* doubled */
+			{ "T", Desc(1, 1, 4) },			/* a trainer */
+		};
+		for (const auto &im : images) {
+			const std::string img = MakeImage(im.desc);
+			const long n = (long)img.size();
+			const long trainer = (long)TrainerOf(img);
+			/* In the header, the trainer, each bank and block and
+			 * the VROM, at their edges, and at the very end. */
+			for (long at : { 10L, 16L, 17L, 16 + trainer + 100, 5016L,
+			    16 + trainer + 16383, 16 + trainer + 16384,
+			    16 + trainer + 20000, 16 + trainer + BlockSize,
+			    n - 8192, n - 100, n - 1, n }) {
+				if (at > n)
+					continue;
+				const std::string tag = std::to_string(at) + "-" + im.kind;
+				WriteFile(d / ("E" + tag + ".nes"), img);
+				WriteFile(d / ("C" + tag + ".nes"), img.substr(0, (size_t)at));
+				bad.push_back("E" + tag + ".nes");
+				cut.push_back("C" + tag + ".nes");
+			}
+		}
+	}
+};
+
+RunOptions
+WithFailingDisk()
+{
+	RunOptions o;
+	o.Env = { std::string("LD_PRELOAD=") + CARTLOG_FAULTY_READS,
+		"ASAN_OPTIONS=verify_asan_link_order=0" };
+	return o;
+}
+
+std::string
+Renamed(std::string s, char from, char to)
+{
+	for (size_t i = 0; i + 1 < s.size(); i++)
+		if (s[i] == ' ' && s[i + 1] == from && i + 2 < s.size() &&
+		    isdigit((unsigned char)s[i + 2]))
+			s[i + 1] = to;
+	return s;
+}
+
+TEST(ReadErrors, GiveWhatTheImageCutThereGives)
+{
+	for (const char *opts : { "-c", "-d", "-p", "-cd", "-dp", "-cdhp" }) {
+		FailingDisk disk;
+		std::vector<std::string> args = { opts };
+		args.insert(args.end(), disk.bad.begin(), disk.bad.end());
+		RunResult bad = RunCartlog(disk.d.Path(), args, WithFailingDisk());
+		args = { opts };
+		args.insert(args.end(), disk.cut.begin(), disk.cut.end());
+		RunResult cut = RunCartlog(disk.d.Path(), args);
+		EXPECT_EQ(bad.Status, 0) << opts;
+		EXPECT_EQ(bad.Err, "") << opts;
+		EXPECT_EQ(Renamed(bad.Out, 'E', 'C'), cut.Out) << opts;
+		for (size_t i = 0; i < disk.bad.size(); i++) {
+			const std::string e = disk.d / disk.bad[i], c = disk.d / disk.cut[i];
+			EXPECT_EQ(DerivedOf(e.substr(0, e.size() - 4)),
+			    DerivedOf(c.substr(0, c.size() - 4))) << opts << " " << disk.bad[i];
+			for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+				EXPECT_TRUE(SameBytes(ReadFile(e.substr(0, e.size() - 4) + ext),
+				    ReadFile(c.substr(0, c.size() - 4) + ext)))
+				    << opts << " " << disk.bad[i] << ext;
+		}
+	}
+	/* And the failing disk was failing: its table is not the clean one. */
+	FailingDisk disk;
+	RunResult r = RunCartlog(disk.d.Path(), { "-c", "E5016-P.nes", "C5016-P.nes" },
+	    WithFailingDisk());
+	EXPECT_EQ(r.Out, Table(Row("E5016-P.nes", "   |H...| 256kB|   8kB|",
+	    "[File is too short]") + Row("C5016-P.nes", "   |H...| 256kB|   8kB|",
+	    "[File is too short]")));
+}
+#endif
+
+TEST(ReadErrors, AnImageCutWhileItIsCopiedEndsWhereItWasCut)
+{
+	/* G.prg is a fifo whose reader cuts G.nes after the first block. */
+	TempDir d;
+	const ImageDesc g = Desc(16, 1);
+	const std::string img = MakeImage(g);
+	WriteFile(d / "G.nes", img);
+	CuttingReader reader(d / "G.prg", BlockSize / 2, d / "G.nes", 16 + BlockSize,
+	    d / "got");
+	RunResult r = RunCartlog(d.Path(), { "-cp", "G.nes" });
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|",
+	    "[File is too short]")));
+	ASSERT_TRUE(reader.Join());
+	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), RomOf(img).substr(0, BlockSize)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prm"),
+	    PrmFile("H         SLR   S          X022A")));
+	EXPECT_FALSE(Exists(d / "G.chr"));
+}
+
+TEST(TableFile, ADerivedFileThatIsTheTableGetsItsNoteAndTheTableStaysWhole)
+{
+	TempDir d;
+	const std::string img = MakeImage(Desc(1, 1));
+	const std::string cols = "   |H...|  16kB|   8kB|";
+	WriteFile(d / "a.nes", img);
+	WriteFile(d / "G.nes", img);
+
+	/* cartlog -h a.nes > a.hdr */
+	RunOptions redirect;
+	redirect.Stdout = StdoutNamed;
+	redirect.StdoutPath = d / "a.hdr";
+	RunResult r = RunCartlog(d.Path(), { "-h", "a.nes" }, redirect);
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Table(Row("a.nes", cols, "[Failed writing header]")));
+
+	/* Derived names that lead to /dev/stdout, the table in a file. */
+	ASSERT_EQ(symlink("/dev/stdout", (d / "G.hdr").c_str()), 0);
+	ASSERT_EQ(symlink("/dev/stdout", (d / "G.chr").c_str()), 0);
+	redirect.StdoutPath = d / "table";
+	r = RunCartlog(d.Path(), { "-hp", "G.nes", "a.nes" }, redirect);
+	EXPECT_EQ(r.Out, Table(Row("G.nes", cols,
+	    "[Failed writing PASOFAMI files][Failed writing header]") + Row("a.nes", cols)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "a.hdr"), HeaderOf(img)));
+}
+#endif
+
+}  // namespace
