@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <ctype.h>
 #include <errno.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,6 +301,121 @@ TEST(Faults, AClosedStandardInputIsNoConcern)
 	EXPECT_TRUE(SameBytes(ReadFile(t.d / "H.prg"), RomOf(t.hi)));
 	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.chr"), VromOf(t.gi)));
 	EXPECT_TRUE(SameBytes(ReadFile(t.d / "G.nes"), t.gi));
+}
+
+TEST(Faults, AReaderGoneBeforeTheStartEndsTheRunBySigpipe)
+{
+	/* Whether or not derived files were written before the table. */
+	TempDir d;
+	WriteFile(d / "G.nes", MakeImage(Desc(2, 1)));
+	RunOptions gone;
+	gone.Stdout = StdoutNoReader;
+	for (const char *opts : { "-a", "-p", "-cdhp" }) {
+		RunResult r = RunCartlog(d.Path(), { opts, "G.nes" }, gone);
+		EXPECT_EQ(r.Signal, SIGPIPE) << opts;
+		EXPECT_EQ(r.Err, "") << opts;
+	}
+	EXPECT_EQ(ReadFile(d / "G.prg").size(), 32768u);
+}
+
+TEST(Faults, EachInputIsClosedEvenAsDescriptorZero)
+{
+	/* Standard input closed and room for one more descriptor than the
+	 * image and its copy: a leaked input leaves none for the next copy. */
+	TempDir d;
+	WriteFile(d / "A.nes", MakeImage(Desc(1, 1)));
+	WriteFile(d / "B.nes", MakeImage(Desc(1, 0)));
+	RunOptions few;
+	few.NoStdin = true;
+	few.OpenFileLimit = 4;
+	RunResult r = RunCartlog(d.Path(), { "-h", "A.nes", "B.nes" }, few);
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Table(Row("A.nes", "   |H...|  16kB|   8kB|") +
+	    Row("B.nes", "   |H...|  16kB|      |")));
+	EXPECT_EQ(ReadFile(d / "A.hdr").size(), 16u);
+	EXPECT_EQ(ReadFile(d / "B.hdr").size(), 16u);
+}
+
+// The system call that process pid is blocked in, or -1 when it runs.
+long
+BlockedIn(int pid)
+{
+	std::string s = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+	return s.empty() || !isdigit((unsigned char)s[0]) ? -1 : atol(s.c_str());
+}
+
+// Tells whether signal sig is still waiting to reach process pid.
+bool
+Pending(int pid, int sig)
+{
+	std::string s = ReadFile("/proc/" + std::to_string(pid) + "/status");
+	for (const char *field : { "SigPnd:", "ShdPnd:" }) {
+		size_t at = s.find(field);
+		if (at == std::string::npos)
+			return true;
+		unsigned long long mask = strtoull(s.c_str() + at + strlen(field), nullptr, 16);
+		if (mask & (1ULL << (sig - 1)))
+			return true;
+	}
+	return false;
+}
+
+// Waits up to a few seconds for pid to be blocked in a write with no
+// signal waiting for it.
+bool
+WaitBlockedInWrite(int pid, int sig)
+{
+	for (int i = 0; i < 5000; i++) {
+		if (BlockedIn(pid) == SYS_write && !Pending(pid, sig))
+			return true;
+		usleep(1000);
+	}
+	return false;
+}
+
+TEST(Faults, ASignalDuringAWriteToADerivedFifoLosesNoByte)
+{
+	/* With one page in the pipe, the first signal cuts the block's write
+	 * short, the second finds the rest of it waiting with nothing done. */
+	TempDir d;
+	const std::string img = MakeImage(Desc(16, 1));
+	WriteFile(d / "G.nes", img);
+	ASSERT_EQ(mkfifo((d / "G.prg").c_str(), 0666), 0);
+	int fifo = open((d / "G.prg").c_str(), O_RDWR);
+	ASSERT_GE(fifo, 0);
+	ASSERT_GE(fcntl(fifo, F_SETPIPE_SZ, 4096), 0);
+	if (ReadFile("/proc/self/syscall") == "<missing>")
+		GTEST_SKIP() << "no /proc/PID/syscall to see where the tool waits";
+	std::string got;
+	RunOptions o;
+	o.Meanwhile = [&](int pid) {
+		for (int i = 0; i < 2; i++) {
+			EXPECT_TRUE(WaitBlockedInWrite(pid, SIGPIPE)) << i;
+			kill(pid, SIGPIPE);
+		}
+		EXPECT_TRUE(WaitBlockedInWrite(pid, SIGPIPE));
+		/* Until the whole ROM is there, or the tool has stopped
+		 * writing: the test holds a write end, so no end of file. */
+		char buf[4096];
+		struct pollfd pfd = { fifo, POLLIN, 0 };
+		while (got.size() < 16 * 16384) {
+			if (poll(&pfd, 1, 200) == 0) {
+				if (BlockedIn(pid) != SYS_write)
+					break;
+				continue;
+			}
+			ssize_t r = read(fifo, buf, sizeof buf);
+			if (r <= 0)
+				break;
+			got.append(buf, (size_t)r);
+		}
+	};
+	RunResult r = RunCartlog(d.Path(), { "-p", "G.nes" }, o);
+	close(fifo);
+	EXPECT_EQ(r.Signal, 0);
+	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|")));
+	EXPECT_TRUE(SameBytes(got, RomOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), VromOf(img)));
 }
 
 TEST(FileLayer, AFifoWithoutAReaderIsANoteNotAHang)

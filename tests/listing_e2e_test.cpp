@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -235,26 +236,73 @@ TEST(Output, FullStandardOutputIsAnError)
 	EXPECT_EQ(ReadFile(d / "G.hdr").size(), 16u);
 }
 
+// The whole of file base in the directory open as dirfd.
+std::string
+ReadBeside(int dirfd, const std::string &base)
+{
+	int fd = openat(dirfd, base.c_str(), O_RDONLY);
+	if (fd < 0)
+		return "<missing>";
+	std::string s;
+	char buf[4096];
+	ssize_t n;
+	while ((n = read(fd, buf, sizeof buf)) > 0)
+		s.append(buf, (size_t)n);
+	close(fd);
+	return s;
+}
+
 TEST(Names, PathsOfAnyLengthAreNeitherCutNorOverrun)
 {
+	/* Nested directories make a relative path of 4095 bytes, the longest
+	 * the system opens; the derived names are as long.  Each directory is
+	 * made and removed through its parent's descriptor, since the whole
+	 * path under the scratch directory is longer than that. */
 	TempDir d;
-	/* Nested directories make a path far longer than any fixed column. */
+	std::vector<std::string> dirs;
+	std::vector<int> fds = { open(d.Path().c_str(), O_RDONLY | O_DIRECTORY) };
 	std::string rel;
-	for (int i = 0; i < 15; i++) {
-		rel += std::string(200, (char)('a' + i)) + "/";
-		ASSERT_EQ(mkdir((d / rel).c_str(), 0777), 0);
+	for (int i = 0; i < 20; i++) {
+		dirs.push_back(std::string(200, (char)('a' + i)));
+		ASSERT_EQ(mkdirat(fds.back(), dirs.back().c_str(), 0777), 0);
+		fds.push_back(openat(fds.back(), dirs.back().c_str(), O_RDONLY | O_DIRECTORY));
+		ASSERT_GE(fds.back(), 0);
+		rel += dirs.back() + "/";
 	}
-	std::string img = MakeImage(ImageDesc());
-	std::string name = rel + "G";
-	WriteFile(d / name, img);
-	std::string toolong = std::string(5000, 'x') + ".nes";
+	const std::string stem(4095 - rel.size() - 4, 'g');
+	const std::string name = rel + stem + ".nes";
+	ASSERT_EQ(name.size(), 4095u);
+	const std::string img = MakeImage(ImageDesc());
+	int fd = openat(fds.back(), (stem + ".nes").c_str(), O_WRONLY | O_CREAT, 0666);
+	ASSERT_EQ(write(fd, img.data(), img.size()), (ssize_t)img.size());
+	close(fd);
+	const std::string toolong = std::string(5000, 'x') + ".nes";
 
 	RunResult r = RunCartlog(d.Path(), { "-hcp", name, toolong });
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Out, Table("| " + name + " |   |H...|  16kB|   8kB|\n"
 	    "| " + toolong + " | Couldn't open file   |\n"));
-	EXPECT_TRUE(SameBytes(ReadFile(d / (name + ".hdr")), HeaderOf(img)));
-	EXPECT_EQ(ReadFile(d / (name + ".prg")).size(), 16384u);
+	EXPECT_TRUE(SameBytes(ReadBeside(fds.back(), stem + ".hdr"), HeaderOf(img)));
+	EXPECT_TRUE(SameBytes(ReadBeside(fds.back(), stem + ".prg"), RomOf(img)));
+
+	for (const char *ext : { ".nes", ".hdr", ".prm", ".prg", ".chr" })
+		unlinkat(fds.back(), (stem + ext).c_str(), 0);
+	for (size_t i = dirs.size(); i-- > 0;) {
+		close(fds[i + 1]);
+		EXPECT_EQ(unlinkat(fds[i], dirs[i].c_str(), AT_REMOVEDIR), 0);
+	}
+	close(fds[0]);
+}
+
+TEST(Names, ALinkToNothingAtADerivedNameMakesItsTarget)
+{
+	TempDir d;
+	const std::string img = MakeImage(ImageDesc());
+	WriteFile(d / "G.nes", img);
+	ASSERT_EQ(symlink("made.hdr", (d / "G.hdr").c_str()), 0);
+	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" });
+	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...|  16kB|   8kB|")));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "made.hdr"), HeaderOf(img)));
 }
 #endif
 
