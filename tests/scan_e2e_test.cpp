@@ -235,7 +235,13 @@ TEST(Pasofami, SplitsIntoPrmPrgAndChr)
 		WriteFile(d / c.name, MakeImage(c.desc));
 		args.push_back(c.name);
 	}
-	for (int round = 0; round < 2; round++) {	/* a rerun rewrites the same */
+	for (int round = 0; round < 2; round++) {
+		/* A rerun rewrites what it finds, whatever its length. */
+		for (const auto &c : cases)
+			for (const char *ext : { ".prm", ".prg", ".chr" })
+				if (round == 1 && (c.desc.Vrom > 0 || strcmp(ext, ".chr") != 0))
+					WriteFile(d / (std::string(c.stem) + ext),
+					    std::string(100000, 'x'));
 		RunResult r = RunCartlog(d.Path(), args);
 		EXPECT_EQ(r.Status, 0);
 		for (const auto &c : cases) {
@@ -361,11 +367,20 @@ TEST(Safety, AnotherInputsDerivedFileIsRewrittenOnlyBetweenReads)
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
 }
 
-TEST(Safety, WriteFailuresAreNotes)
+// A doubled image with a VROM section, which every derived file takes.
+const std::string &
+DoubledImage()
+{
+	static const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
+	return img;
+}
+
+const char kDoubledCols[] = "   |H...|  32kB|   8kB|";
+
+TEST(WriteFailures, DirectoriesInTheWayAreNotesWhereverTheDataEnds)
 {
 	TempDir d;
-	const ImageDesc s = Desc(2, 1, 0, 0, 16384);
-	std::string img = MakeImage(s);
+	const std::string &img = DoubledImage();
 	WriteFile(d / "G.nes", img);
 	WriteFile(d / "P.nes", img);
 	MakeDir(d / "G.cut");
@@ -382,7 +397,7 @@ TEST(Safety, WriteFailuresAreNotes)
 	MakeDir(d / "C.cut");
 	WriteFile(d / "T.nes", MakeImage(Desc(1, 1, 4, -16384 - 8192 - 100)));
 	MakeDir(d / "T.prm");
-	const std::string cols = "   |H...|  32kB|   8kB|";
+	const std::string cols = kDoubledCols;
 	RunResult r = RunCartlog(d.Path(),
 	    { "-cdhp", "G.nes", "P.nes", "L.nes", "S.nes", "C.nes", "T.nes" });
 	EXPECT_EQ(r.Out, Table(
@@ -398,13 +413,17 @@ TEST(Safety, WriteFailuresAreNotes)
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "P.chr"), VromOf(img)));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "P.cut"), CutOf(img)));
+}
 
-	/* Files cut off by a size limit part-way. */
+TEST(WriteFailures, FilesCutOffByASizeLimitPartwayAreNotes)
+{
+	const std::string &img = DoubledImage();
+	const std::string cols = kDoubledCols;
 	TempDir e;
 	WriteFile(e / "G.nes", img);
 	RunOptions limit;
 	limit.FileSizeLimit = 20000;
-	r = RunCartlog(e.Path(), { "-cdhp", "G.nes" }, limit);
+	RunResult r = RunCartlog(e.Path(), { "-cdhp", "G.nes" }, limit);
 	EXPECT_EQ(r.Out, Table(Row("G.nes", cols,
 	    "[100 percent doubled][Failed writing cut image][Failed writing PASOFAMI files]")));
 	EXPECT_TRUE(SameBytes(ReadFile(e / "G.nes"), img));
@@ -412,12 +431,25 @@ TEST(Safety, WriteFailuresAreNotes)
 	EXPECT_TRUE(SameBytes(ReadFile(e / "G.prg"), RomOf(img).substr(0, 20000)));
 	EXPECT_TRUE(SameBytes(ReadFile(e / "G.chr"), VromOf(img)));
 
+
+	/* A short image is not a failure of writing, even under the limit. */
+	TempDir f;
+	const ImageDesc sh = Desc(1, 1, 0, -1);
+	WriteFile(f / "S.nes", MakeImage(sh));
+	r = RunCartlog(f.Path(), { "-p", "S.nes" }, limit);
+	EXPECT_EQ(r.Out, Table(Row("S.nes", "   |H...|  16kB|   8kB|", kShort)));
+}
+
+TEST(WriteFailures, CreatesThatTheSystemRefusesAreNotes)
+{
+	const std::string &img = DoubledImage();
+	const std::string cols = kDoubledCols;
 	/* A create that fails for want of room in a name: the name fits the
 	 * file system's limit, its derived names do not, whoever runs it. */
 	TempDir g;
 	const std::string longname(252, 'n');
 	WriteFile(g / longname, img);
-	r = RunCartlog(g.Path(), { "-cdhp", longname });
+	RunResult r = RunCartlog(g.Path(), { "-cdhp", longname });
 	EXPECT_EQ(r.Out, Table(Row(longname, cols, "[100 percent doubled]"
 	    "[Failed writing cut image][Failed writing PASOFAMI files][Failed writing header]")));
 	EXPECT_TRUE(SameBytes(ReadFile(g / longname), img));
@@ -433,13 +465,6 @@ TEST(Safety, WriteFailuresAreNotes)
 		    "[Failed writing cut image][Failed writing PASOFAMI files][Failed writing header]")));
 		EXPECT_EQ(DerivedOf(h / "ro/G"), "");
 	}
-
-	/* A short image is not a failure of writing, even under the limit. */
-	TempDir f;
-	const ImageDesc sh = Desc(1, 1, 0, -1);
-	WriteFile(f / "S.nes", MakeImage(sh));
-	r = RunCartlog(f.Path(), { "-p", "S.nes" }, limit);
-	EXPECT_EQ(r.Out, Table(Row("S.nes", "   |H...|  16kB|   8kB|", kShort)));
 }
 
 // Feeds each named fifo from a child process of its own, as a shell's

@@ -202,7 +202,7 @@ PrmLine1(int flags)
 {
 	RomHeader h = Header(1, 1, flags);
 	unsigned char prm[PrmSize];
-	FormatPrm(&h, prm);
+	EXPECT_EQ(FormatPrm(&h, prm), 0);
 	return std::string((const char *)prm, 32);
 }
 
@@ -228,7 +228,7 @@ TEST(Pasofami, PrmFileLayout)
 {
 	RomHeader h = Header(2, 1, 0x00);
 	unsigned char prm[PrmSize];
-	FormatPrm(&h, prm);
+	ASSERT_EQ(FormatPrm(&h, prm), 0);
 	EXPECT_EQ(std::string((const char *)prm, PrmSize),
 	    PrmFile("H         SLR   S          X022A"));
 }

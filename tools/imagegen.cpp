@@ -108,6 +108,7 @@ std::string
 CutOf(const std::string &image)
 {
 	std::string hdr = HeaderOf(image);
-	hdr[4] = 1;
+	if (hdr.size() > 4)
+		hdr[4] = 1;
 	return hdr + Part(RomOf(image), BankSize, BankSize) + VromOf(image);
 }
