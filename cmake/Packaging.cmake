@@ -11,6 +11,9 @@ set(CARTLOG_MAINTAINER "cartlog developers <cartlog@localhost>" CACHE STRING
 include(GNUInstallDirs)
 set(cartlog_gen ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${cartlog_gen})
+# The manual page with the version of project() in its footer.
+set(cartlog_page ${CMAKE_CURRENT_BINARY_DIR}/cartlog.1)
+configure_file(doc/cartlog.1.in ${cartlog_page} @ONLY)
 
 # Components: the tool with its manual page, the Debian package's own
 # documentation, and the README and LICENSE that the archives and a plain
@@ -19,10 +22,10 @@ if(WIN32)
   # Unpacked by hand on Windows: everything at the top, text in CR LF.
   find_program(CARTLOG_GROFF groff REQUIRED)
   add_custom_command(OUTPUT ${cartlog_gen}/cartlog.txt
-    COMMAND ${CARTLOG_GROFF} -man -Tascii -P-cbou ${PROJECT_SOURCE_DIR}/doc/cartlog.1 > ${cartlog_gen}/cartlog.lf
+    COMMAND ${CARTLOG_GROFF} -man -Tascii -P-cbou ${cartlog_page} > ${cartlog_gen}/cartlog.lf
     COMMAND ${CMAKE_COMMAND} -DIN=${cartlog_gen}/cartlog.lf -DOUT=${cartlog_gen}/cartlog.txt
       -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
-    DEPENDS doc/cartlog.1 cmake/crlf.cmake
+    DEPENDS ${cartlog_page} cmake/crlf.cmake
     VERBATIM)
   foreach(f README.md LICENSE)
     get_filename_component(stem ${f} NAME_WE)
@@ -49,7 +52,7 @@ else()
   set(CARTLOG_LICENSE_TEXT " ${license}")
   configure_file(cmake/debian/copyright.in ${cartlog_gen}/copyright @ONLY)
   configure_file(cmake/debian/changelog.in ${cartlog_gen}/changelog @ONLY)
-  foreach(f ${PROJECT_SOURCE_DIR}/doc/cartlog.1 ${cartlog_gen}/changelog)
+  foreach(f ${cartlog_page} ${cartlog_gen}/changelog)
     get_filename_component(name ${f} NAME)
     add_custom_command(OUTPUT ${cartlog_gen}/${name}.gz
       COMMAND ${CARTLOG_GZIP} -9nc ${f} > ${cartlog_gen}/${name}.gz

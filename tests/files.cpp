@@ -2,15 +2,18 @@
 
 #include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #ifdef _WIN32
 #include <direct.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -39,6 +42,46 @@ Exists(const std::string &path)
 	struct stat st;
 	return stat(path.c_str(), &st) == 0;
 }
+
+#ifdef _WIN32
+std::vector<std::string>
+NamesIn(const std::string &dir)
+{
+	std::vector<std::string> names;
+	int n = MultiByteToWideChar(CP_UTF8, 0, (dir + "\\*").c_str(), -1, nullptr, 0);
+	std::vector<wchar_t> wdir((size_t)n);
+	MultiByteToWideChar(CP_UTF8, 0, (dir + "\\*").c_str(), -1, wdir.data(), n);
+	WIN32_FIND_DATAW fd;
+	HANDLE h = FindFirstFileW(wdir.data(), &fd);
+	if (h == INVALID_HANDLE_VALUE)
+		return names;
+	do {
+		char name[4 * MAX_PATH];
+		WideCharToMultiByte(CP_UTF8, 0, fd.cFileName, -1, name, sizeof name,
+		    nullptr, nullptr);
+		if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
+			names.push_back(name);
+	} while (FindNextFileW(h, &fd));
+	FindClose(h);
+	std::sort(names.begin(), names.end());
+	return names;
+}
+#else
+std::vector<std::string>
+NamesIn(const std::string &dir)
+{
+	std::vector<std::string> names;
+	DIR *d = opendir(dir.c_str());
+	if (d == nullptr)
+		return names;
+	while (struct dirent *e = readdir(d))
+		if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+			names.push_back(e->d_name);
+	closedir(d);
+	std::sort(names.begin(), names.end());
+	return names;
+}
+#endif
 
 bool
 MakeDir(const std::string &path)

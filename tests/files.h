@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The file's bytes, or "<missing>" when it cannot be read.
 std::string ReadFile(const std::string &path);
@@ -14,6 +15,9 @@ std::string ReadFile(const std::string &path);
 void WriteFile(const std::string &path, const std::string &bytes);
 
 bool Exists(const std::string &path);
+
+// The names in directory dir, sorted, in UTF-8 on Windows.
+std::vector<std::string> NamesIn(const std::string &dir);
 
 // Makes the directory path (mode 0777 less the umask where modes exist);
 // returns false when it cannot.

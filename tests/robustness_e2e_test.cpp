@@ -1,5 +1,6 @@
 // Inputs chosen for the paths they decide: every flag value, every bank
 // count, odd names, and names given more than once.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,14 @@ TEST(Robustness, OddNames)
 {
 	TempDir d;
 	std::string img = MakeImage(ImageDesc());
-	const std::vector<std::string> names = {
-		"with space.nes", "ünïcödé.nes", "bad\xff\xfe" "bytes.nes", "-dash.nes",
-		"many.dots.in.name.nes", "noext",
+	std::vector<std::string> names = {
+		"with space.nes", "ünïcödé.nes", "café.nes", "ゼルダの伝説.nes",
+		"-dash.nes", "many.dots.in.name.nes", "noext",
 	};
+#ifndef _WIN32
+	/* Bytes that are no UTF-8 at all: a name to Linux, none to Windows. */
+	names.push_back("bad\xff\xfe" "bytes.nes");
+#endif
 	std::vector<std::string> args = { "-hp" };
 	std::string rows;
 	for (const auto &n : names) {
@@ -108,16 +113,19 @@ TEST(Robustness, OddNames)
 	}
 	RunResult r = RunCartlog(d.Path(), args);
 	EXPECT_EQ(r.Out, Lines(Table(rows)));
-	const std::vector<std::string> stems = {
-		"with space", "ünïcödé", "bad\xff\xfe" "bytes", "-dash", "many.dots.in.name", "noext",
-	};
-	for (const auto &s : stems) {
-		EXPECT_TRUE(SameBytes(ReadFile(d / (s + ".hdr")), HeaderOf(img))) << s;
-		EXPECT_EQ(ReadFile(d / (s + ".prg")).size(), 16384u) << s;
-		EXPECT_EQ(ReadFile(d / (s + ".chr")).size(), 8192u) << s;
-	}
-	for (const auto &n : names)
+	std::vector<std::string> want;
+	for (const auto &n : names) {
+		std::string stem = n.substr(0, n.rfind(".nes") == n.size() - 4 ? n.size() - 4 : n.size());
+		EXPECT_TRUE(SameBytes(ReadFile(d / (stem + ".hdr")), HeaderOf(img))) << stem;
+		EXPECT_TRUE(SameBytes(ReadFile(d / (stem + ".prg")), RomOf(img))) << stem;
+		EXPECT_TRUE(SameBytes(ReadFile(d / (stem + ".chr")), VromOf(img))) << stem;
 		EXPECT_TRUE(SameBytes(ReadFile(d / n), img)) << n;
+		for (const char *ext : { "", ".hdr", ".prm", ".prg", ".chr" })
+			want.push_back(ext[0] ? stem + ext : n);
+	}
+	/* Exactly these names, as the directory spells them. */
+	std::sort(want.begin(), want.end());
+	EXPECT_EQ(NamesIn(d.Path()), want);
 }
 
 TEST(Robustness, NamedTwiceGivesTheSameRowAndFiles)

@@ -42,7 +42,9 @@ echo "check-install: $prefix/bin/cartlog, $page and the README and LICENSE are i
 
 pkgs=$build/packages
 "$root/tools/package.sh" "$pkgs" >/dev/null
-version=$(sed -n 's/^project(cartlog VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+# The version that project() set, as the build recorded it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || fail "$build/CMakeCache.txt names no project version"
 
 deb=$pkgs/cartlog_${version}_amd64.deb
 same "$deb" "./usr/
