@@ -20,4 +20,4 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 # The wine server started here stops with the script, failed or not.
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot --init >/dev/null 2>&1 || true
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$(nproc)"
