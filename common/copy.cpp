@@ -11,6 +11,7 @@
 
 #include "common/derived.h"
 #include "common/input.h"
+#include "common/openflags.h"
 #include "common/signals.h"
 
 /* Where bytes go through the process: a pipe's data, and whatever the

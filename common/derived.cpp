@@ -12,17 +12,8 @@
 
 #include "common/changeext.h"
 #include "common/input.h"
+#include "common/openflags.h"
 #include "common/signals.h"
-
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
-#ifndef O_NONBLOCK
-#define O_NONBLOCK 0
-#endif
 
 /* The table's descriptor, and its identity once a derived name needs it. */
 static int TableFd = -1;

@@ -12,12 +12,7 @@
 #include <windows.h>
 #endif
 
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
+#include "common/openflags.h"
 
 #ifdef _WIN32
 /* The C runtime's st_ino is always 0 here; ask the file system instead. */

@@ -33,74 +33,42 @@ const char kPas[] = "[Failed writing PASOFAMI files]";
 
 // A reader at a fifo, there before the tool starts: it takes up to want
 // bytes, saves them to save and leaves.  With wait set it lets the pipe
-// fill before it reads, so that a writer has to wait for it.
-class FifoReader {
+// fill before it reads, so that a writer has to wait for it.  It opens the
+// fifo for reading and writing, so that the open neither blocks nor makes
+// the fifo look abandoned to the tool.
+class FifoReader : public FifoChild {
 public:
 	FifoReader(const std::string &path, size_t want, const std::string &save,
 	    bool wait = false)
+	    : FifoChild(path, O_RDWR, [](int) { return true; },
+		  [=](int fd) { return Read(fd, want, save, wait); })
 	{
-		int ready[2];
-		if (mkfifo(path.c_str(), 0666) != 0 || pipe(ready) != 0) {
-			ADD_FAILURE() << path << ": " << strerror(errno);
-			return;
-		}
-		pid_ = fork();
-		if (pid_ == 0) {
-			/* Read and write: the open neither blocks nor makes
-			 * the fifo look abandoned to the tool. */
-			int fd = open(path.c_str(), O_RDWR);
-			alarm(RunTimeLimit);
-			if (write(ready[1], "", 1) != 1 || fd < 0)
-				_exit(1);
-			/* Until the writer stops, whatever pieces it writes in:
-			 * blocked on a full pipe, or done. */
-			int n = 0, before = -1;
-			for (int i = 0; wait && i < 100 * RunTimeLimit; i++) {
-				if (ioctl(fd, FIONREAD, &n) != 0 || (n > 0 && n == before))
-					break;
-				before = n;
-				usleep(20000);
-			}
-			std::string got;
-			char buf[4096];
-			while (got.size() < want) {
-				size_t ask = want - got.size() < sizeof buf ?
-				    want - got.size() : sizeof buf;
-				ssize_t r = read(fd, buf, ask);
-				if (r <= 0)
-					break;
-				got.append(buf, (size_t)r);
-			}
-			WriteFile(save, got);
-			_exit(0);
-		}
-		close(ready[1]);
-		char c;
-		if (pid_ < 0 || read(ready[0], &c, 1) != 1)
-			ADD_FAILURE() << "the reader at " << path << " did not start";
-		close(ready[0]);
-	}
-	~FifoReader()
-	{
-		if (pid_ > 0) {
-			kill(pid_, SIGKILL);
-			waitpid(pid_, nullptr, 0);
-		}
-	}
-	// Waits a few seconds for the reader to leave by itself.
-	bool Join()
-	{
-		for (int i = 0; pid_ > 0 && i < 500; i++) {
-			if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-				pid_ = -1;
-				return true;
-			}
-			usleep(10000);
-		}
-		return false;
 	}
 private:
-	pid_t pid_ = -1;
+	static int Read(int fd, size_t want, const std::string &save, bool wait)
+	{
+		/* Until the writer stops, whatever pieces it writes in:
+		 * blocked on a full pipe, or done. */
+		int n = 0, before = -1;
+		for (int i = 0; wait && i < 100 * RunTimeLimit; i++) {
+			if (ioctl(fd, FIONREAD, &n) != 0 || (n > 0 && n == before))
+				break;
+			before = n;
+			usleep(20000);
+		}
+		std::string got;
+		char buf[4096];
+		while (got.size() < want) {
+			size_t ask = want - got.size() < sizeof buf ?
+			    want - got.size() : sizeof buf;
+			ssize_t r = read(fd, buf, ask);
+			if (r <= 0)
+				break;
+			got.append(buf, (size_t)r);
+		}
+		WriteFile(save, got);
+		return 0;
+	}
 };
 
 // G.nes, whose .prg will fail part-way, and H.nes listed after it.

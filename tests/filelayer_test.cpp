@@ -220,75 +220,43 @@ TEST(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
 // A reader at a fifo that the tool writes to: it keeps the pipe at one
 // page, so that a writer of a whole block must wait for it, and once it
 // has read cut_after bytes it cuts victim to cut_to bytes; then it reads
-// to the end and saves what it got to save.
-class CuttingReader {
+// to the end and saves what it got to save.  Join tells whether it cut.
+class CuttingReader : public FifoChild {
 public:
 	CuttingReader(const std::string &fifo, size_t cut_after,
 	    const std::string &victim, long cut_to, const std::string &save)
+	    : FifoChild(fifo, O_RDONLY | O_NONBLOCK,
+		  [](int fd) { return fcntl(fd, F_SETPIPE_SZ, 4096) >= 0; },
+		  [=](int fd) { return Read(fd, cut_after, victim, cut_to, save); })
 	{
-		int ready[2];
-		if (mkfifo(fifo.c_str(), 0666) != 0 || pipe(ready) != 0) {
-			ADD_FAILURE() << fifo << ": " << strerror(errno);
-			return;
-		}
-		pid_ = fork();
-		if (pid_ == 0) {
-			alarm(RunTimeLimit);
-			int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-			if (fd < 0 || fcntl(fd, F_SETPIPE_SZ, 4096) < 0 ||
-			    write(ready[1], "", 1) != 1)
-				_exit(1);
-			std::string got;
-			char buf[4096];
-			bool cut = false;
-			for (;;) {
-				ssize_t r = read(fd, buf, sizeof buf);
-				if (r < 0 && errno == EAGAIN) {
-					usleep(1000);
-					continue;
-				}
-				if (r == 0 && got.empty()) {	/* no writer yet */
-					usleep(1000);
-					continue;
-				}
-				if (r <= 0)
-					break;
-				if (got.empty())	/* the writer is here to stay */
-					fcntl(fd, F_SETFL, 0);
-				got.append(buf, (size_t)r);
-				if (!cut && got.size() >= cut_after) {
-					if (truncate(victim.c_str(), cut_to) != 0)
-						_exit(2);
-					cut = true;
-				}
-			}
-			WriteFile(save, got);
-			_exit(cut ? 0 : 3);
-		}
-		close(ready[1]);
-		char c;
-		if (pid_ < 0 || read(ready[0], &c, 1) != 1)
-			ADD_FAILURE() << "the reader at " << fifo << " did not start";
-		close(ready[0]);
-	}
-	~CuttingReader()
-	{
-		if (pid_ > 0) {
-			kill(pid_, SIGKILL);
-			waitpid(pid_, nullptr, 0);
-		}
-	}
-	// Waits for the reader to leave; true when it cut the file and saved.
-	bool Join()
-	{
-		int status = 0;
-		if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_)
-			return false;
-		pid_ = -1;
-		return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 	}
 private:
-	pid_t pid_ = -1;
+	static int Read(int fd, size_t cut_after, const std::string &victim,
+	    long cut_to, const std::string &save)
+	{
+		std::string got;
+		char buf[4096];
+		bool cut = false;
+		for (;;) {
+			ssize_t r = read(fd, buf, sizeof buf);
+			if ((r < 0 && errno == EAGAIN) || (r == 0 && got.empty())) {
+				usleep(1000);	/* no writer yet, or no byte */
+				continue;
+			}
+			if (r <= 0)
+				break;
+			if (got.empty())	/* the writer is here to stay */
+				fcntl(fd, F_SETFL, 0);
+			got.append(buf, (size_t)r);
+			if (!cut && got.size() >= cut_after) {
+				if (truncate(victim.c_str(), cut_to) != 0)
+					return 2;
+				cut = true;
+			}
+		}
+		WriteFile(save, got);
+		return cut ? 0 : 3;
+	}
 };
 
 TEST(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)

@@ -178,6 +178,51 @@ ResetChild(const RunOptions &opt)
 	alarm(RunTimeLimit);
 }
 
+FifoChild::FifoChild(const std::string &path, int flags,
+    const std::function<bool(int)> &prepare, const std::function<int(int)> &body)
+{
+	int ready[2];
+	if (mkfifo(path.c_str(), 0666) != 0 || pipe(ready) != 0) {
+		ADD_FAILURE() << path << ": " << strerror(errno);
+		return;
+	}
+	pid_ = fork();
+	if (pid_ == 0) {
+		alarm(RunTimeLimit);
+		int fd = open(path.c_str(), flags);
+		if (fd < 0 || !prepare(fd) || write(ready[1], "", 1) != 1)
+			_exit(126);
+		_exit(body(fd));
+	}
+	close(ready[1]);
+	char c;
+	if (pid_ < 0 || read(ready[0], &c, 1) != 1)
+		ADD_FAILURE() << "the process at " << path << " did not start";
+	close(ready[0]);
+}
+
+FifoChild::~FifoChild()
+{
+	if (pid_ > 0) {
+		kill(pid_, SIGKILL);
+		waitpid(pid_, nullptr, 0);
+	}
+}
+
+bool
+FifoChild::Join()
+{
+	int status = 0;
+	for (int i = 0; pid_ > 0 && i < 500; i++) {
+		if (waitpid(pid_, &status, WNOHANG) == pid_) {
+			pid_ = -1;
+			return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+		}
+		usleep(10000);
+	}
+	return false;
+}
+
 /* Reads fd to its end, or only up to the first line end when head is set. */
 static std::string
 Drain(int fd, bool head)

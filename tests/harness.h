@@ -68,6 +68,25 @@ enum { RunTimeLimit = 30 };
 RunResult RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt = RunOptions());
 
+#ifndef _WIN32
+// A process at a new fifo, there before the tool starts: it makes the fifo,
+// opens it with flags, runs prepare on the descriptor, tells the test that
+// it is ready, then runs body, whose result is its exit status.  Killed at
+// the end of the scope if still there.
+class FifoChild {
+public:
+	FifoChild(const std::string &path, int flags,
+	    const std::function<bool(int)> &prepare, const std::function<int(int)> &body);
+	~FifoChild();
+	FifoChild(const FifoChild &) = delete;
+	FifoChild &operator=(const FifoChild &) = delete;
+	// Waits a few seconds for it to leave; true when it exited with 0.
+	bool Join();
+private:
+	int pid_ = -1;
+};
+#endif
+
 // Compares file contents, reporting lengths and the first difference
 // rather than pages of bytes.
 ::testing::AssertionResult SameBytes(const std::string &got, const std::string &want);
