@@ -206,7 +206,7 @@ TEST(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
 		OutFile *y = strchr(to, 'b') ? &b : &none;
 		EXPECT_EQ(CopyBytes(&in, 2 * BlockSize, x, y), 20000) << to;
 		EXPECT_EQ(in.Pos, 16 + 20000) << to;
-		/* A grown size is not believed either: the end is the end. */
+		/* And nothing follows where the data ended. */
 		EXPECT_EQ(SkipBytes(&in, 1), 0) << to;
 		EXPECT_EQ(CloseOut(&a), 0);
 		EXPECT_EQ(CloseOut(&b), 0);
@@ -215,6 +215,26 @@ TEST(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
 		EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), strchr(to, 'b') ? got : "")) << to;
 		CloseInput(&in);
 	}
+}
+
+TEST(FileLayer, AnInputThatGrowsIsReadAsItWasAtItsStat)
+{
+	const std::string data = Pattern(16 + 1000);
+	TempDir d;
+	WriteFile(d / "G.nes", data);
+	InFile in;
+	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	char hdr[16];
+	ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
+	ASSERT_TRUE(MoreData(&in));
+	WriteFile(d / "G.nes", data + Pattern(5000));
+	OutFile a;
+	CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
+	EXPECT_EQ(CopyBytes(&in, 3000, &a, nullptr), 1000);
+	EXPECT_FALSE(MoreData(&in));
+	EXPECT_EQ(CloseOut(&a), 0);
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), data.substr(16)));
+	CloseInput(&in);
 }
 
 // A reader at a fifo that the tool writes to: it keeps the pipe at one
