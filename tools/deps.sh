@@ -59,13 +59,17 @@ if(NOT CXX17)
 endif()
 find_package(GTest QUIET)
 if(NOT GTest_FOUND AND NOT EXISTS /usr/src/googletest/CMakeLists.txt)
-  message(FATAL_ERROR "missing: GoogleTest|libgtest-dev")
+  message(FATAL_ERROR "missing: GoogleTest|libgtest-dev libgmock-dev")
 endif()
 PROBE
 	log=$(cmake -S "$probe" -B "$probe/build" 2>&1) || {
 		what=$(printf '%s\n' "$log" | sed -n 's/.*missing: \(.*\)/\1/p' | head -n 1)
 		if [ -n "$what" ]; then
 			echo "$what"
+		elif printf '%s\n' "$log" | grep -q "cmake/GTest/"; then
+			# Debian 11's GoogleTest names GoogleMock's files in its
+			# CMake package, and fails without them.
+			echo "GoogleTest, whole as CMake finds it (with GoogleMock)|libgtest-dev libgmock-dev"
 		elif printf '%s\n' "$log" | grep -q "CMAKE_MAKE_PROGRAM"; then
 			echo "make, for CMake's default generator|make"
 		elif printf '%s\n' "$log" | grep -q "CMAKE_CXX_COMPILER"; then
