@@ -1,7 +1,6 @@
 #include "common/copy.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -98,36 +97,20 @@ KernelSkip(InFile *in, long long pos, long long n)
 #endif
 
 /*
- * Reads up to n bytes of a regular input at its position and drops them.
- * Returns how many came.
+ * Copies up to n bytes of a regular input at its position to out, or when
+ * out is NULL reads and drops them.  Where the kernel stops short, the
+ * block takes over: its reads and writes are apart, so a read error
+ * shortens the count, and says for certain where the input ends, while a
+ * write error only fails out.  Returns how many came.
  */
 static long long
-PassAt(InFile *in, long long n)
+MoveAt(InFile *in, long long n, OutFile *out)
 {
 	long long done = 0;
 
 #ifdef __linux__
-	done = KernelSkip(in, in->Pos, n);
-#endif
-	if (done == n)
-		return n;
-	/* The block reads the rest, and says for certain where it ends. */
-	return done + Relay(in, in->Pos + done, n - done, NULL, NULL);
-}
-
-/*
- * Copies up to n bytes of a regular input at its position to out.  Where
- * the kernel stops short, the block takes over: its reads and writes are
- * apart, so a read error shortens the count while a write error only
- * fails out.  Returns how many came.
- */
-static long long
-CopyAt(InFile *in, long long n, OutFile *out)
-{
-	long long done = 0;
-
-#ifdef __linux__
-	done = KernelCopy(in, in->Pos, n, out);
+	done = out != NULL ? KernelCopy(in, in->Pos, n, out) :
+	    KernelSkip(in, in->Pos, n);
 #endif
 	if (done == n)
 		return n;
@@ -152,15 +135,15 @@ CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b)
 		k = Relay(in, in->Pos, n, a, b);
 	} else if (!Writable(a) && !Writable(b)) {
 		/* Nothing takes these bytes, but they must be there. */
-		k = PassAt(in, Span(in, n));
+		k = MoveAt(in, Span(in, n), NULL);
 	} else {
 		/* By offset each output takes the same bytes in a copy of its
 		 * own; the second is asked only for what the first got. */
 		k = Span(in, n);
 		if (Writable(a))
-			k = CopyAt(in, k, a);
+			k = MoveAt(in, k, a);
 		if (Writable(b)) {
-			kb = CopyAt(in, k, b);
+			kb = MoveAt(in, k, b);
 			/* The file shrank between the two: the less holds. */
 			TakeBack(a, k - kb);
 			k = kb;

@@ -58,7 +58,7 @@ OpenExisting(const char *name, InFile *in)
 {
 	FileId id;
 	struct stat st;
-	int fd, flags;
+	int fd;
 
 	StatInput(in);
 	if (!in->HaveId)
@@ -77,11 +77,9 @@ OpenExisting(const char *name, InFile *in)
 	} else {
 #ifndef _WIN32
 		/* A fifo with a reader: from here on, writes wait for it. */
-		flags = fcntl(fd, F_GETFL);
+		int flags = fcntl(fd, F_GETFL);
 		if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
 			goto refuse;
-#else
-		(void)flags;
 #endif
 	}
 	return fd;

@@ -186,6 +186,19 @@ TEST(FileLayer, SpanStopsAtTheSizeAndNeverGoesBelowNothing)
 	}
 }
 
+// Opens path as the tool opens an image, reads its 16-byte header and
+// learns its size, as the walk has done by the time it copies a section.
+::testing::AssertionResult
+OpenPastHeader(InFile *in, const std::string &path)
+{
+	char hdr[16];
+	if (OpenInput(in, path.c_str()) != 0)
+		return ::testing::AssertionFailure() << "cannot open " << path;
+	if (ReadFull(in, hdr, 16) != 16 || !MoreData(in))
+		return ::testing::AssertionFailure() << path << " has nothing past a header";
+	return ::testing::AssertionSuccess();
+}
+
 TEST(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
 {
 	const std::string data = Pattern(16 + 2 * BlockSize);
@@ -193,10 +206,7 @@ TEST(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
 		TempDir d;
 		WriteFile(d / "G.nes", data);
 		InFile in;
-		ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
-		char hdr[16];
-		ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
-		ASSERT_TRUE(MoreData(&in));	/* the size is known from here on */
+		ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
 		ASSERT_EQ(truncate((d / "G.nes").c_str(), 16 + 20000), 0);
 
 		OutFile a, b, none = NoOutput();
@@ -223,10 +233,7 @@ TEST(FileLayer, AnInputThatGrowsIsReadAsItWasAtItsStat)
 	TempDir d;
 	WriteFile(d / "G.nes", data);
 	InFile in;
-	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
-	char hdr[16];
-	ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
-	ASSERT_TRUE(MoreData(&in));
+	ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
 	WriteFile(d / "G.nes", data + Pattern(5000));
 	OutFile a;
 	CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
@@ -289,9 +296,7 @@ TEST(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)
 	CuttingReader reader(d / "G.chr", BlockSize / 2, d / "G.nes", 16 + BlockSize,
 	    d / "got");
 	InFile in;
-	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
-	char hdr[16];
-	ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
+	ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
 	OutFile a, b;
 	CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
 	CreateDerived(&b, (d / "G.nes").c_str(), ".chr", &in);
