@@ -89,7 +89,7 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt)
 {
 	/* Limits, signals and pipes are set up only for the POSIX runs. */
-	if (opt.NoStdin || opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
+	if (opt.NoStdin || opt.NoStdout || opt.NoStderr || opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
 	    opt.IgnorePipeSignal || opt.Stdout != StdoutFile || opt.Meanwhile ||
 	    !opt.Env.empty()) {
 		ADD_FAILURE() << "run option not available on Windows";
@@ -286,7 +286,8 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	pid_t pid = fork();
 	if (pid == 0) {
 		if (dup2(fi, 0) < 0 || dup2(fo, 1) < 0 || dup2(fe, 2) < 0 ||
-		    chdir(dir.c_str()) != 0 || (opt.NoStdin && close(0) != 0))
+		    chdir(dir.c_str()) != 0 || (opt.NoStdin && close(0) != 0) ||
+		    (opt.NoStdout && close(1) != 0) || (opt.NoStderr && close(2) != 0))
 			_exit(126);
 		ResetChild(opt);
 		execve(CARTLOG_BIN, argv.data(), envp.data());

@@ -35,6 +35,8 @@ enum StdoutKind {
 struct RunOptions {
 	std::string Argv0 = "cartlog";	// the name the tool is run by
 	bool NoStdin = false;		// start with standard input closed
+	bool NoStdout = false;		// and standard output; Out is then ""
+	bool NoStderr = false;		// and standard error; Err is then ""
 	long FileSizeLimit = -1;	// RLIMIT_FSIZE in bytes
 	long OpenFileLimit = -1;	// RLIMIT_NOFILE
 	bool IgnorePipeSignal = false;	// start with SIGPIPE ignored
