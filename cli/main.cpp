@@ -6,11 +6,14 @@
 
 #include "cli/listing.h"
 #include "common/signals.h"
+#include "common/stdfds.h"
 
 int
 main(int argc, char *argv[])
 {
 	int status;
+
+	GuardStandardDescriptors();
 #ifdef _WIN32
 	/* Names come in UTF-8, as the manifest asks; a console shows them
 	 * so only in its UTF-8 code page, which it gets back at the end. */
