@@ -131,18 +131,24 @@ CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b)
 	if (n <= 0)
 		return 0;
 	StatInput(in);
-	if (!in->Regular) {
+	n = Span(in, n);
+	if (!in->ByOffset) {
 		k = Relay(in, in->Pos, n, a, b);
 	} else if (!Writable(a) && !Writable(b)) {
 		/* Nothing takes these bytes, but they must be there. */
-		k = MoveAt(in, Span(in, n), NULL);
+		k = MoveAt(in, n, NULL);
 	} else {
 		/* By offset each output takes the same bytes in a copy of its
 		 * own; the second is asked only for what the first got. */
-		k = Span(in, n);
+		k = n;
 		if (Writable(a))
 			k = MoveAt(in, k, a);
-		if (Writable(b)) {
+		if (Writable(b) && !in->ByOffset) {
+			/* The file refused the first copy's reads by offset,
+			 * and its bytes went on in order: they cannot be read
+			 * a second time. */
+			FailOut(b);
+		} else if (Writable(b)) {
 			kb = MoveAt(in, k, b);
 			/* The file shrank between the two: the less holds. */
 			TakeBack(a, k - kb);

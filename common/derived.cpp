@@ -15,30 +15,40 @@
 #include "common/openflags.h"
 #include "common/signals.h"
 
-/* The table's descriptor, and its identity once a derived name needs it. */
-static int TableFd = -1;
-static int TableLooked, TableHaveId;
+/* What is known of the file that the table goes to. */
+static enum {
+	TableNone,	/* no table, or none that a name can lead to */
+	TableKnown,	/* TableId is its identity */
+	TableUnknown,	/* there is one, but which file it is cannot be had */
+} Table = TableNone;
 static FileId TableId;
 
 void
 SetTableOutput(int fd)
 {
-	TableFd = fd;
-	TableLooked = TableHaveId = 0;
+	struct stat st;
+
+	if (fd < 0)
+		Table = TableNone;
+	else if (fstat(fd, &st) != 0)
+		Table = TableUnknown;
+	else if (IdOf(fd, &st, &TableId) == 0)
+		Table = TableKnown;
+	else
+		/* Windows tells no identity of a console or a pipe, and no
+		 * derived name leads to either. */
+		Table = S_ISREG(st.st_mode) ? TableUnknown : TableNone;
 }
 
-/* Tells whether id is the table's file; looks at that file only once. */
+/* Tells whether id may be the table's file: where the table's own
+ * identity is not known, any file may. */
 static int
 IsTable(const FileId *id)
 {
-	struct stat st;
-
-	if (!TableLooked) {
-		TableLooked = 1;
-		TableHaveId = TableFd >= 0 && fstat(TableFd, &st) == 0 &&
-		    IdOf(TableFd, &st, &TableId) == 0;
-	}
-	return TableHaveId && id->Dev == TableId.Dev && id->Ino == TableId.Ino;
+	if (Table == TableUnknown)
+		return 1;
+	return Table == TableKnown && id->Dev == TableId.Dev &&
+	    id->Ino == TableId.Ino;
 }
 
 OutFile
@@ -136,6 +146,13 @@ WriteOut(OutFile *out, const void *buf, long n)
 		n -= w;
 		out->Size += w;
 	}
+}
+
+void
+FailOut(OutFile *out)
+{
+	if (out != NULL)
+		out->Failed = 1;
 }
 
 void

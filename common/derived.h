@@ -15,7 +15,8 @@ struct OutFile {
 };
 
 // Names the descriptor that the table goes to, or -1 for none, so that no
-// derived file is ever that file.
+// derived file is ever that file; learns which file it is now, once.
+// Where that cannot be learnt, no existing file is taken for a derived one.
 void SetTableOutput(int fd);
 
 // Creates or truncates the file named like image but with extension ext,
@@ -32,6 +33,9 @@ int Writable(const OutFile *out);
 
 // Writes n bytes to out if it is writable.
 void WriteOut(OutFile *out, const void *buf, long n);
+
+// Marks out failed: it cannot have the bytes it was due.
+void FailOut(OutFile *out);
 
 // Takes the last n bytes back off out, where the input turned out to have
 // fewer than out was given; out fails where that cannot be done.

@@ -73,10 +73,25 @@ StatInput(InFile *in)
 	 * gives them away, and they are read like a pipe.
 	 */
 	if (S_ISREG(st.st_mode) && st.st_size >= in->Pos) {
-		in->Regular = 1;
+		in->Regular = in->ByOffset = 1;
 		in->Size = st.st_size;
 	}
 }
+
+#ifndef _WIN32
+/* From pos on, in reads in order. */
+static void
+ReadInOrder(InFile *in, long long pos)
+{
+	in->ByOffset = 0;
+	/*
+	 * Every read by offset was refused, so the descriptor stands where
+	 * the reads in order before the fstat left it, which is pos.  One
+	 * that can seek is put there all the same.
+	 */
+	(void)lseek(in->Fd, (off_t)pos, SEEK_SET);
+}
+#endif
 
 /*
  * One read at pos: by offset once the input is known to be regular, in
@@ -86,13 +101,18 @@ StatInput(InFile *in)
 static long
 ReadSome(InFile *in, long long pos, void *buf, long n)
 {
-	if (in->Regular) {
+	if (in->ByOffset) {
 #ifdef _WIN32
 		/* No read by offset here: place the descriptor first. */
 		if (_lseeki64(in->Fd, pos, SEEK_SET) < 0)
 			return -1;
 #else
-		return (long)pread(in->Fd, buf, (size_t)n, (off_t)pos);
+		long r = (long)pread(in->Fd, buf, (size_t)n, (off_t)pos);
+		if (r >= 0 || errno != ESPIPE)
+			return r;
+		/* A regular file that cannot be read by offset: some FUSE
+		 * files and virtual files.  Nothing was read; go on in order. */
+		ReadInOrder(in, pos);
 #endif
 	}
 	return (long)read(in->Fd, buf, (unsigned)n);
@@ -118,7 +138,7 @@ ReadAt(InFile *in, long long pos, void *buf, long n)
 long
 ReadFull(InFile *in, void *buf, long n)
 {
-	long got = ReadAt(in, in->Pos, buf, n);
+	long got = ReadAt(in, in->Pos, buf, (long)Span(in, n));
 
 	in->Pos += got;
 	return got;
@@ -129,6 +149,8 @@ Span(const InFile *in, long long n)
 {
 	long long left = in->Size - in->Pos;
 
+	if (!in->Regular)
+		return n;
 	return n < left ? n : left > 0 ? left : 0;
 }
 
@@ -138,7 +160,7 @@ MoreData(InFile *in)
 	unsigned char c;
 
 	StatInput(in);
-	if (in->Regular)
-		return in->Size > in->Pos;
+	/* A stale size, a bad sector or a file cut meanwhile: only a byte
+	 * that comes makes the file longer than its sections. */
 	return ReadFull(in, &c, 1) == 1;
 }

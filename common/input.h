@@ -15,7 +15,9 @@ struct InFile {
 	int Fd;
 	int HaveStat;	// StatInput has run, whether or not its fstat worked
 	int HaveId;	// Id is valid: derived files can be told apart from it
-	int Regular;	// read by offset, never past Size
+	int Regular;	// a regular file: never read past Size
+	int ByOffset;	// read by offset (pread and the kernel's copies); in
+			// order once the file refuses that
 	long long Size;	// its length at the fstat, when Regular
 	long long Pos;	// bytes consumed from the start: the offset of
 			// the next read
@@ -35,17 +37,20 @@ void CloseInput(InFile *in);
 // Learns the input's identity, kind and length, once; later calls are free.
 void StatInput(InFile *in);
 
-// Reads up to n bytes at offset pos, leaving Pos alone.  Returns how many
+// Reads up to n bytes at offset pos, which is Pos or past it by what the
+// caller has taken since, leaving Pos to the caller.  Returns how many
 // came: fewer only where the data ends or a read fails.
 long ReadAt(InFile *in, long long pos, void *buf, long n);
 
-// Reads up to n bytes at Pos and moves Pos past those that came.
+// Reads up to n bytes at Pos, never past the size of a regular input, and
+// moves Pos past those that came.
 long ReadFull(InFile *in, void *buf, long n);
 
-// Of the next n bytes of a regular input, how many its size at the fstat
-// leaves: a file that grows is read as it was then.
+// Of the next n bytes, how many a regular input's size at the fstat
+// leaves: a file that grows is read as it was then.  All n elsewhere.
 long long Span(const InFile *in, long long n);
 
-// Tells whether at least one more byte follows Pos: from the size where it
-// is known, by reading one elsewhere.
+// Tells whether at least one more byte follows Pos, and moves Pos past
+// it.  A byte that the size says is there must still come: where the
+// size says none is, nothing is read.
 int MoreData(InFile *in);

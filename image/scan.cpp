@@ -57,6 +57,8 @@ Scan(InFile *in, const RomHeader *h, const char *name)
 	int fails = 0, result = 0;
 
 	SuspCount = 0;
+	/* One length for the whole walk, whatever happens to the file. */
+	StatInput(in);
 	if (split && WritePrmFile(name, h, in) != 0)
 		fails |= ScanPasofamiFailed;
 	if (!split && !compare) {

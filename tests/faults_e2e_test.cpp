@@ -1,6 +1,7 @@
 // Failures around the tool rather than in the images: derived files that
 // cannot take what is written to them, limits on the process, a standard
 // output that goes away or fills up, and inputs that lie about their size.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,7 +257,7 @@ TEST(Faults, EachInputIsClosedAfterItsRow)
 
 TEST(Faults, AClosedStandardInputIsNoConcern)
 {
-	/* As from cron: the first image opens as descriptor 0. */
+	/* As from cron: standard input closed. */
 	TwoImages t;
 	RunOptions closed;
 	closed.NoStdin = true;
@@ -286,16 +287,16 @@ TEST(Faults, AReaderGoneBeforeTheStartEndsTheRunBySigpipe)
 	EXPECT_EQ(ReadFile(d / "G.prg").size(), 32768u);
 }
 
-TEST(Faults, EachInputIsClosedEvenAsDescriptorZero)
+TEST(Faults, EachInputIsClosedWhenStandardInputIsClosed)
 {
-	/* Standard input closed and room for one more descriptor than the
-	 * image and its copy: a leaked input leaves none for the next copy. */
+	/* Room for the three standard descriptors, an image and its copy: a
+	 * leaked input leaves none for the next copy. */
 	TempDir d;
 	WriteFile(d / "A.nes", MakeImage(Desc(1, 1)));
 	WriteFile(d / "B.nes", MakeImage(Desc(1, 0)));
 	RunOptions few;
 	few.NoStdin = true;
-	few.OpenFileLimit = 4;
+	few.OpenFileLimit = 5;
 	RunResult r = RunCartlog(d.Path(), { "-h", "A.nes", "B.nes" }, few);
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Out, Table(Row("A.nes", "   |H...|  16kB|   8kB|") +
@@ -384,6 +385,91 @@ TEST(Faults, ASignalDuringAWriteToADerivedFifoLosesNoByte)
 	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|")));
 	EXPECT_TRUE(SameBytes(got, RomOf(img)));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), VromOf(img)));
+}
+
+TEST(Faults, ClosedStandardStreamsFailTheRunAndTakeNoFile)
+{
+	/* Stale derived files are there: none may become a standard stream,
+	 * and each is replaced as usual. */
+	const struct {
+		const char *how;
+		bool in, out, err;
+	} cases[] = {
+		{ "<&- >&-", true, true, false },
+		{ ">&-", false, true, false },
+		{ "<&- >&- 2>&-", true, true, true },
+	};
+	for (const auto &c : cases) {
+		TempDir d;
+		const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
+		WriteFile(d / "G.nes", img);
+		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+			WriteFile(d / ("G" + std::string(ext)), "stale");
+		RunOptions o;
+		o.NoStdin = c.in;
+		o.NoStdout = c.out;
+		o.NoStderr = c.err;
+		RunResult r = RunCartlog(d.Path(), { "-cdhp", "G.nes" }, o);
+		EXPECT_EQ(r.Signal, 0) << c.how;
+		EXPECT_EQ(r.Status, 1) << c.how;
+		EXPECT_EQ(r.Err, c.err ? "" : "cartlog: stdout: Bad file descriptor\n") << c.how;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img)) << c.how;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), HeaderOf(img))) << c.how;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.prm"), kPrm0)) << c.how;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img))) << c.how;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), VromOf(img))) << c.how;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.cut"), CutOf(img))) << c.how;
+	}
+}
+
+TEST(Faults, AnImageThatGrowsWhileTheToolWaitsIsReadAsItWas)
+{
+	/* W.prm is a fifo with a full pipe: while the tool waits to write it,
+	 * W.nes grows from a short image to a whole doubled one.  M.nes, the
+	 * image as it was, is the model. */
+	if (ReadFile("/proc/self/syscall") == "<missing>")
+		GTEST_SKIP() << "no /proc/PID/syscall to see where the tool waits";
+	TempDir d;
+	const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
+	const std::string was = img.substr(0, 16 + 20000);
+	WriteFile(d / "W.nes", was);
+	WriteFile(d / "M.nes", was);
+	ASSERT_EQ(mkfifo((d / "W.prm").c_str(), 0666), 0);
+	int fifo = open((d / "W.prm").c_str(), O_RDWR | O_NONBLOCK);
+	ASSERT_GE(fifo, 0);
+	const std::string page(4096, 'f');
+	size_t full = 0;
+	for (ssize_t w; (w = write(fifo, page.data(), page.size())) > 0;)
+		full += (size_t)w;
+	std::string got;
+	RunOptions o;
+	o.Meanwhile = [&](int pid) {
+		EXPECT_TRUE(WaitBlockedInWrite(pid, SIGPIPE));
+		int fd = open((d / "W.nes").c_str(), O_WRONLY | O_APPEND);
+		EXPECT_EQ(write(fd, img.data() + was.size(), img.size() - was.size()),
+		    (ssize_t)(img.size() - was.size()));
+		close(fd);
+		char buf[4096];
+		struct pollfd pfd = { fifo, POLLIN, 0 };
+		while (got.size() < full + kPrm0.size() && poll(&pfd, 1, 5000) > 0) {
+			ssize_t r = read(fifo, buf, sizeof buf);
+			if (r <= 0)
+				break;
+			got.append(buf, (size_t)r);
+		}
+	};
+	RunResult r = RunCartlog(d.Path(), { "-dp", "W.nes" }, o);
+	close(fifo);
+	RunResult model = RunCartlog(d.Path(), { "-dp", "M.nes" });
+	const std::string cols = "   |H...|  32kB|   8kB|";
+	EXPECT_EQ(model.Out, Table(Row("M.nes", cols, "[File is too short]")));
+	EXPECT_EQ(r.Out, Table(Row("W.nes", cols, "[File is too short]")));
+	EXPECT_EQ(got.size(), full + kPrm0.size());
+	EXPECT_TRUE(SameBytes(got.substr(std::min(full, got.size())), ReadFile(d / "M.prm")));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "W.prg"), ReadFile(d / "M.prg")));
+	EXPECT_EQ(ReadFile(d / "M.prg").size(), 20000u);
+	EXPECT_EQ(DerivedOf(d / "W"), ".prm .prg");
+	EXPECT_EQ(DerivedOf(d / "M"), ".prm .prg");
 }
 
 TEST(FileLayer, AFifoWithoutAReaderIsANoteNotAHang)

@@ -3,6 +3,7 @@
 // writes stay failures of writing, and no derived file is the input or the
 // table.  Then the same seen from outside: the binary over a disk that
 // fails and an image cut while it is copied.
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,7 +195,10 @@ OpenPastHeader(InFile *in, const std::string &path)
 	char hdr[16];
 	if (OpenInput(in, path.c_str()) != 0)
 		return ::testing::AssertionFailure() << "cannot open " << path;
-	if (ReadFull(in, hdr, 16) != 16 || !MoreData(in))
+	if (ReadFull(in, hdr, 16) != 16)
+		return ::testing::AssertionFailure() << path << " has no header";
+	StatInput(in);
+	if (!in->Regular || in->Size <= 16)
 		return ::testing::AssertionFailure() << path << " has nothing past a header";
 	return ::testing::AssertionSuccess();
 }
@@ -412,110 +416,191 @@ TEST(FileLayer, NoDerivedFileIsTheInputOrTheTable)
 	EXPECT_TRUE(SameBytes(ReadFile(d / "table"), table));
 }
 
-TEST(FileLayer, ATableThatCannotBeLookedAtGuardsNothing)
+TEST(FileLayer, ATableThatCannotBeLookedAtKeepsEveryExistingName)
 {
-	/* A closed table descriptor: derived files go ahead as usual. */
+	/* A table whose file cannot be told: any existing name may be it. */
 	TempDir d;
 	WriteFile(d / "G.nes", Pattern(100));
 	WriteFile(d / "G.hdr", "old");
-	SetTableOutput(1000);
+	SetTableOutput(1000);	/* no such descriptor: its fstat fails */
 	InFile in;
 	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
-	OutFile out;
-	CreateDerived(&out, (d / "G.nes").c_str(), ".hdr", &in);
-	EXPECT_TRUE(Writable(&out));
-	EXPECT_EQ(CloseOut(&out), 0);
-	CloseInput(&in);
+	OutFile old, fresh;
+	CreateDerived(&old, (d / "G.nes").c_str(), ".hdr", &in);
+	CreateDerived(&fresh, (d / "G.nes").c_str(), ".prm", &in);
 	SetTableOutput(-1);
+	EXPECT_FALSE(Writable(&old));
+	EXPECT_TRUE(Writable(&fresh));
+	EXPECT_NE(CloseOut(&old), 0);
+	EXPECT_EQ(CloseOut(&fresh), 0);
+	CloseInput(&in);
+	EXPECT_EQ(ReadFile(d / "G.hdr"), "old");
+	EXPECT_EQ(ReadFile(d / "G.prm"), "");
 }
 
 #ifdef CARTLOG_FAULTY_READS
-// Images named for the byte at which their disk fails ("E5016-P.nes"),
-// each beside the same image cut at that byte ("C5016-P.nes").
-struct FailingDisk {
+// Images for the failure library, under names that make it misbehave,
+// each beside its model: the image whose row and derived files the
+// misbehaving one must give, under the same name with its first letter
+// changed to the model's.
+struct Misbehaving {
 	TempDir d;
-	std::vector<std::string> bad, cut;
-	FailingDisk()
+	std::vector<std::string> bad, model;
+	void Add(const std::string &name, const std::string &img,
+	    const std::string &model_name, const std::string &model_img)
 	{
-		const struct {
-			const char *kind;
-			ImageDesc desc;
-		} images[] = {
-			{ "P", Desc(16, 1) },			/* 256 kB + 8 kB */
-			{ "D", Desc(2, 1, 0, 0, 16384) },	/* doubled */
-			{ "T", Desc(1, 1, 4) },			/* a trainer */
-		};
-		for (const auto &im : images) {
-			const std::string img = MakeImage(im.desc);
-			const long n = (long)img.size();
-			const long trainer = (long)TrainerOf(img);
-			/* In the header, the trainer, each bank and block and
-			 * the VROM, at their edges, and at the very end. */
-			for (long at : { 10L, 16L, 17L, 16 + trainer + 100, 5016L,
-			    16 + trainer + 16383, 16 + trainer + 16384,
-			    16 + trainer + 20000, 16 + trainer + BlockSize,
-			    n - 8192, n - 100, n - 1, n }) {
-				if (at > n)
-					continue;
-				const std::string tag = std::to_string(at) + "-" + im.kind;
-				WriteFile(d / ("E" + tag + ".nes"), img);
-				WriteFile(d / ("C" + tag + ".nes"), img.substr(0, (size_t)at));
-				bad.push_back("E" + tag + ".nes");
-				cut.push_back("C" + tag + ".nes");
-			}
-		}
+		WriteFile(d / name, img);
+		WriteFile(d / model_name, model_img);
+		bad.push_back(name);
+		model.push_back(model_name);
 	}
 };
 
+// Each kind of image the walk tells apart: its parts, doubled banks and
+// the cut image, a trainer, bytes past the sections.
+const struct {
+	const char *kind;
+	ImageDesc desc;
+} kImages[] = {
+	{ "P", Desc(16, 1) },			/* 256 kB + 8 kB */
+	{ "D", Desc(2, 1, 0, 0, 16384) },	/* doubled */
+	{ "T", Desc(1, 1, 4) },			/* a trainer */
+	{ "L", Desc(1, 1, 0, 300) },		/* too long */
+};
+
+// Every kind of image failing at each edge: "E5016-P.nes", whose disk
+// fails from byte 5016 on, beside "C5016-P.nes", the same image cut there.
+void
+FailingDisk(Misbehaving *disk)
+{
+	for (const auto &im : kImages) {
+		const std::string img = MakeImage(im.desc);
+		const long n = (long)img.size();
+		const long body = 16 + (long)TrainerOf(img);
+		const long end = body + im.desc.Rom * 16384L + im.desc.Vrom * 8192L;
+		/* In the header, the trainer, each bank and block and the VROM,
+		 * at their edges, at the sections' end and the very end. */
+		std::vector<long> at = { 10, 16, 17, body + 100, 5016, body + 16383,
+			body + 16384, body + 20000, body + BlockSize, end - 8192,
+			end - 100, end - 1, end, end + 1, n - 1, n };
+		std::sort(at.begin(), at.end());
+		at.erase(std::unique(at.begin(), at.end()), at.end());
+		for (long a : at) {
+			if (a > n)
+				continue;
+			const std::string tag = std::to_string(a) + "-" + im.kind + ".nes";
+			disk->Add("E" + tag, img, "C" + tag, img.substr(0, (size_t)a));
+		}
+	}
+}
+
+// Every kind of image on a file system that misbehaves as prefix asks
+// ("S-P.nes"), beside the same image on a sound one ("M-P.nes").
+void
+OddFileSystem(Misbehaving *fs, const std::string &prefix)
+{
+	for (const auto &im : kImages) {
+		const std::string img = MakeImage(im.desc);
+		fs->Add(prefix + im.kind + ".nes", img,
+		    "M" + prefix.substr(1) + im.kind + ".nes", img);
+	}
+}
+
 RunOptions
-WithFailingDisk()
+WithFailureLibrary(const std::vector<std::string> &env = {})
 {
 	RunOptions o;
 	o.Env = { std::string("LD_PRELOAD=") + CARTLOG_FAULTY_READS,
 		"ASAN_OPTIONS=verify_asan_link_order=0" };
+	o.Env.insert(o.Env.end(), env.begin(), env.end());
 	return o;
 }
 
+// The table with each row's name given the model's first letter.
 std::string
 Renamed(std::string s, char from, char to)
 {
-	for (size_t i = 0; i + 1 < s.size(); i++)
-		if (s[i] == ' ' && s[i + 1] == from && i + 2 < s.size() &&
-		    isdigit((unsigned char)s[i + 2]))
-			s[i + 1] = to;
+	for (size_t i = 0; i + 2 < s.size(); i++)
+		if (s[i] == '|' && s[i + 1] == ' ' && s[i + 2] == from)
+			s[i + 2] = to;
 	return s;
 }
 
+// Runs opts over the misbehaving images under the failure library and over
+// their models without it: the same table, the same derived files.
+void
+ExpectWhatTheModelsGive(const Misbehaving &m, const char *opts, char to)
+{
+	std::vector<std::string> args = { opts };
+	args.insert(args.end(), m.bad.begin(), m.bad.end());
+	RunResult bad = RunCartlog(m.d.Path(), args, WithFailureLibrary());
+	args = { opts };
+	args.insert(args.end(), m.model.begin(), m.model.end());
+	RunResult model = RunCartlog(m.d.Path(), args);
+	EXPECT_EQ(bad.Status, 0) << opts;
+	EXPECT_EQ(bad.Err, "") << opts;
+	ASSERT_FALSE(m.bad.empty());
+	EXPECT_EQ(Renamed(bad.Out, m.bad[0][0], to), model.Out) << opts;
+	for (size_t i = 0; i < m.bad.size(); i++) {
+		const std::string e = m.d / m.bad[i], c = m.d / m.model[i];
+		const std::string es = e.substr(0, e.size() - 4), cs = c.substr(0, c.size() - 4);
+		EXPECT_EQ(DerivedOf(es), DerivedOf(cs)) << opts << " " << m.bad[i];
+		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+			EXPECT_TRUE(SameBytes(ReadFile(es + ext), ReadFile(cs + ext)))
+			    << opts << " " << m.bad[i] << ext;
+	}
+}
+
+const char *const kScanOptions[] = { "-c", "-d", "-p", "-cd", "-dp", "-cdhp" };
+
 TEST(ReadErrors, GiveWhatTheImageCutThereGives)
 {
-	for (const char *opts : { "-c", "-d", "-p", "-cd", "-dp", "-cdhp" }) {
-		FailingDisk disk;
-		std::vector<std::string> args = { opts };
-		args.insert(args.end(), disk.bad.begin(), disk.bad.end());
-		RunResult bad = RunCartlog(disk.d.Path(), args, WithFailingDisk());
-		args = { opts };
-		args.insert(args.end(), disk.cut.begin(), disk.cut.end());
-		RunResult cut = RunCartlog(disk.d.Path(), args);
-		EXPECT_EQ(bad.Status, 0) << opts;
-		EXPECT_EQ(bad.Err, "") << opts;
-		EXPECT_EQ(Renamed(bad.Out, 'E', 'C'), cut.Out) << opts;
-		for (size_t i = 0; i < disk.bad.size(); i++) {
-			const std::string e = disk.d / disk.bad[i], c = disk.d / disk.cut[i];
-			EXPECT_EQ(DerivedOf(e.substr(0, e.size() - 4)),
-			    DerivedOf(c.substr(0, c.size() - 4))) << opts << " " << disk.bad[i];
-			for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
-				EXPECT_TRUE(SameBytes(ReadFile(e.substr(0, e.size() - 4) + ext),
-				    ReadFile(c.substr(0, c.size() - 4) + ext)))
-				    << opts << " " << disk.bad[i] << ext;
-		}
+	for (const char *opts : kScanOptions) {
+		Misbehaving disk;
+		FailingDisk(&disk);
+		ExpectWhatTheModelsGive(disk, opts, 'C');
 	}
-	/* And the failing disk was failing: its table is not the clean one. */
-	FailingDisk disk;
-	RunResult r = RunCartlog(disk.d.Path(), { "-c", "E5016-P.nes", "C5016-P.nes" },
-	    WithFailingDisk());
+	/* And the failing disk was failing: its table is not the clean one,
+	 * and a byte that reads past the sections is still one too many. */
+	Misbehaving disk;
+	FailingDisk(&disk);
+	RunResult r = RunCartlog(disk.d.Path(), { "-c", "E5016-P.nes", "C5016-P.nes",
+	    "E24891-L.nes" }, WithFailureLibrary());
 	EXPECT_EQ(r.Out, Table(Row("E5016-P.nes", "   |H...| 256kB|   8kB|",
 	    "[File is too short]") + Row("C5016-P.nes", "   |H...| 256kB|   8kB|",
-	    "[File is too short]")));
+	    "[File is too short]") + Row("E24891-L.nes", "   |H...|  16kB|   8kB|",
+	    "[File is too long]")));
+}
+
+TEST(ReadErrors, AStaleSizeGivesWhatTheBytesGive)
+{
+	/* Z1: one byte more than the file holds, as if exactly one followed
+	 * the sections; Z300: many. */
+	for (const char *prefix : { "Z1-", "Z300-" })
+		for (const char *opts : kScanOptions) {
+			Misbehaving fs;
+			OddFileSystem(&fs, prefix);
+			ExpectWhatTheModelsGive(fs, opts, 'M');
+		}
+}
+
+TEST(ReadErrors, AFileThatRefusesReadsByOffsetIsReadInOrder)
+{
+	for (const char *opts : kScanOptions) {
+		Misbehaving fs;
+		OddFileSystem(&fs, "S-");
+		ExpectWhatTheModelsGive(fs, opts, 'M');
+	}
+	/* The same bytes as from a pipe, too. */
+	TempDir d;
+	const std::string img = MakeImage(Desc(2, 1, 0, 300, 16384));
+	WriteFile(d / "S-G.nes", img);
+	RunResult r = RunCartlog(d.Path(), { "-cdhp", "S-G.nes" }, WithFailureLibrary());
+	EXPECT_EQ(r.Out, Table(Row("S-G.nes", "   |H...|  32kB|   8kB|",
+	    "[File is too long][100 percent doubled]")));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "S-G.prg"), RomOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "S-G.chr"), VromOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "S-G.cut"), CutOf(img)));
 }
 #endif
 
@@ -537,6 +622,24 @@ TEST(ReadErrors, AnImageCutWhileItIsCopiedEndsWhereItWasCut)
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prm"),
 	    PrmFile("H         SLR   S          X022A")));
 	EXPECT_FALSE(Exists(d / "G.chr"));
+}
+
+TEST(ReadErrors, AnImageCutToItsLengthWhileItIsCopiedIsNotTooLong)
+{
+	/* Q.chr is a fifo whose reader cuts the padding off Q.nes after the
+	 * first block of its VROM: the size said one byte followed. */
+	TempDir d;
+	const std::string img = MakeImage(Desc(1, 8, 0, 300));
+	const long exact = 16 + 16384 + 8 * 8192;
+	WriteFile(d / "Q.nes", img);
+	CuttingReader reader(d / "Q.chr", BlockSize / 2, d / "Q.nes", exact, d / "got");
+	RunResult r = RunCartlog(d.Path(), { "-cp", "Q.nes" });
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Table(Row("Q.nes", "   |H...|  16kB|  64kB|")));
+	ASSERT_TRUE(reader.Join());
+	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), VromOf(img)));
+	EXPECT_TRUE(SameBytes(ReadFile(d / "Q.prg"), RomOf(img)));
+	EXPECT_EQ(ReadFile(d / "Q.nes").size(), (size_t)exact);
 }
 
 TEST(TableFile, ADerivedFileThatIsTheTableGetsItsNoteAndTheTableStaysWhole)
@@ -565,6 +668,28 @@ TEST(TableFile, ADerivedFileThatIsTheTableGetsItsNoteAndTheTableStaysWhole)
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "a.hdr"), HeaderOf(img)));
 }
+
+#ifdef CARTLOG_FAULTY_READS
+TEST(TableFile, ATableWhoseFileCannotBeToldKeepsEveryExistingName)
+{
+	/* cartlog -p x.nes > x.prg, the one fstat of the table failing: an
+	 * existing name may be the table, a new one cannot. */
+	TempDir d;
+	const std::string img = MakeImage(Desc(1, 1));
+	WriteFile(d / "x.nes", img);
+	WriteFile(d / "x.chr", "an earlier run's");
+	RunOptions o = WithFailureLibrary({ "FAULTY_FSTAT_FD=1" });
+	o.Stdout = StdoutNamed;
+	o.StdoutPath = d / "x.prg";
+	RunResult r = RunCartlog(d.Path(), { "-p", "x.nes" }, o);
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Err, "");
+	EXPECT_EQ(r.Out, Table(Row("x.nes", "   |H...|  16kB|   8kB|",
+	    "[Failed writing PASOFAMI files]")));
+	EXPECT_EQ(ReadFile(d / "x.chr"), "an earlier run's");
+	EXPECT_EQ(ReadFile(d / "x.prm"), PrmFile("H         SLR   S          X022A"));
+}
+#endif
 #endif
 
 }  // namespace
