@@ -118,24 +118,29 @@ calls() {
 # every byte of the trainer and the sections read or copied: what no file
 # takes passed over in the kernel in one sendfile to the null device (which
 # a run opens once), what a derived file takes copied to it in one write or
-# copy_file_range, the two ROM banks of a 32 kB image under -d in one read.
-# For each derived file a create and a close besides.  Every run starts the
-# process and writes the table in 4 kB pieces, which a run with no file
-# argument measures.
-least_calls() {	# OPTIONS: from the listing's columns and the cut images
+# copy_file_range, the two ROM banks of a 32 kB image under -d in one read;
+# and where the size says that bytes follow the sections, one read of the
+# first of them.  For each derived file a create and a close besides.
+# Every run starts the process and writes the table in 4 kB pieces, which
+# a run with no file argument measures.
+least_calls() {	# OPTIONS: from the listing's columns, the cut images and
+		# the images that are too long
 	local opts=$1
 	"$bin" -d "${files[@]}" >/dev/null
 	ls g*.cut 2>/dev/null | sed 's/\.cut$/.nes/' >"$work/cuts" || true
-	"$bin" "${files[@]}" | awk -v o="$opts" -v cuts="$work/cuts" '
+	"$bin" -c "${files[@]}" | awk -F'|' '/too long/ { n = $2; gsub(/^ +| +$/, "", n); print n }' >"$work/long"
+	"$bin" "${files[@]}" | awk -F'|' -v o="$opts" -v cuts="$work/cuts" -v long="$work/long" '
 	BEGIN { while ((getline c < cuts) > 0) cut[c] = 1
+		while ((getline l < long) > 0) toolong[l] = 1
 		c = o ~ /c/; d = o ~ /d/; h = o ~ /h/; p = o ~ /p/ }
-	/^\| g/ {
-		name = substr($0, 3, 28); sub(/ +$/, "", name)
-		t = substr($0, 39, 1) == "T"
-		rom = substr($0, 42, 6) + 0; vrom = substr($0, 49, 6) + 0
+	$2 ~ /^ g/ {
+		name = $2; gsub(/^ +| +$/, "", name)
+		t = substr($4, 3, 1) == "T"
+		rom = $5 + 0; vrom = $6 + 0
 		n = 3 + 3 * h
 		if (c || d || p) {
 			n++				# fstat
+			n += toolong[name] ? 1 : 0	# the byte past the sections
 			cmp = d && rom == 32
 			if (!p && !cmp) {
 				pass = pass || t + rom + vrom > 0

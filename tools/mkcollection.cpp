@@ -1,7 +1,8 @@
 // Writes a synthetic collection shaped like a real one, for the benchmark:
 // about a fifth 16 kB + 8 kB images, a quarter 32 kB + 8 kB of which a
 // third have doubled banks, the rest 128 kB to 512 kB of ROM with and
-// without VROM.  Also writes big.nes (255 + 255 banks, about 6 MB) and
+// without VROM; one in 25 has bytes past its sections, as older dumps
+// often do.  Also writes big.nes (255 + 255 banks, about 6 MB) and
 // small.nes (16 kB + 8 kB) for the memory comparison.
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +41,8 @@ main(int argc, char *argv[])
 			s.Rom = roms[(x >> 12) % 3];
 			s.Vrom = vroms[(x >> 16) % 5];
 		}
+		if (i % 25 == 12)
+			s.Delta = 128;
 		char name[32];
 		snprintf(name, sizeof name, "/g%04d.nes", i);
 		if (SaveImage(dir + name, s) != 0)
