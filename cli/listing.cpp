@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include "cli/console.h"
 #include "cli/table.h"
 #include "common/derived.h"
 #include "common/input.h"
@@ -17,7 +18,7 @@ enum { NotesMax = 1024 };
 void
 Usage(FILE *err, const char *prog)
 {
-	fprintf(err,
+	Print(err,
 	    "CARTLOG .NES File Processor\n"
 	    "Usage: %s [-ahcp] files...\n"
 	    "    -a - Use ANSI escape sequences for colors\n"
@@ -58,7 +59,7 @@ ParseOptions(int argc, char *const argv[], FILE *err)
 				WritePRM = 1;
 				break;
 			default:
-				fprintf(err, "%s: Unknown option -%c\n",
+				Print(err, "%s: Unknown option -%c\n",
 				    argv[0], *p);
 				break;
 			}
@@ -132,18 +133,21 @@ FinishOutput(FILE *out, FILE *err, const char *prog)
 	errno = 0;
 	failed = fflush(out) != 0;
 	if (failed)
-		reason = errno;
-	/* An earlier write failed; what errno said then is gone by now. */
-	else if (ferror(out))
+		reason = WriteErrno(errno);
+	/* An earlier write failed; what errno said then is gone by now,
+	 * unless it was kept. */
+	else if (ferror(out)) {
 		failed = 1;
+		reason = EarlierWriteErrno(out);
+	}
 	errno = 0;
 	if (fclose(out) != 0 && !failed) {
 		failed = 1;
-		reason = errno;
+		reason = WriteErrno(errno);
 	}
 	if (!failed)
 		return 0;
-	fprintf(err, "%s: stdout: %s\n", prog,
+	Print(err, "%s: stdout: %s\n", prog,
 	    reason != 0 ? strerror(reason) : "write error");
 	return 1;
 }

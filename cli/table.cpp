@@ -1,5 +1,7 @@
 #include "cli/table.h"
 
+#include "cli/console.h"
+
 #include "common/options.h"
 
 static const char Border[] =
@@ -28,15 +30,13 @@ ColourOff(void)
 void
 PrintHead(FILE *out)
 {
-	fputs(Border, out);
-	fputs(HeaderRow, out);
-	fputs(Border, out);
+	Print(out, "%s%s%s", Border, HeaderRow, Border);
 }
 
 void
 PrintFoot(FILE *out)
 {
-	fputs(Border, out);
+	Print(out, "%s", Border);
 }
 
 void
@@ -50,20 +50,20 @@ PrintRow(FILE *out, const char *name, const RomHeader *h, const char *notes)
 		snprintf(map, sizeof map, "%3u", m);
 	if (h->VROMBanks != 0)
 		snprintf(vrom, sizeof vrom, "%4dkB", h->VROMBanks * 8);
-	fprintf(out, "| %-28s |%s|%c%c%c.|%4dkB|%s|", name, map,
+	Print(out, "| %-28s |%s|%c%c%c.|%4dkB|%s|", name, map,
 	    h->Flags & FlagVertical ? 'V' : 'H',
 	    h->Flags & FlagBattery ? 'B' : '.',
 	    h->Flags & FlagTrainer ? 'T' : '.',
 	    h->ROMBanks * 16, vrom);
 	if (notes[0] == '\0')
-		fputc('\n', out);
+		Print(out, "\n");
 	else
-		fprintf(out, "%s %s%s\n", NoteColour(), notes, ColourOff());
+		Print(out, "%s %s%s\n", NoteColour(), notes, ColourOff());
 }
 
 void
 Error(FILE *out, const char *name, const char *text)
 {
-	fprintf(out, "| %-28s |%s %-20s %s|\n", name, ErrorColour(), text,
+	Print(out, "| %-28s |%s %-20s %s|\n", name, ErrorColour(), text,
 	    ColourOff());
 }

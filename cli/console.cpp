@@ -1,0 +1,209 @@
+#include "cli/console.h"
+
+#include <errno.h>
+#include <stdarg.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <string.h>
+#include <windows.h>
+#endif
+
+#ifndef _WIN32
+void
+Print(FILE *out, const char *fmt, ...)
+{
+	va_list ap;
+
+	va_start(ap, fmt);
+	(void)vfprintf(out, fmt, ap);
+	va_end(ap);
+}
+
+int
+WriteErrno(int err)
+{
+	return err;
+}
+
+int
+EarlierWriteErrno(FILE *)
+{
+	return 0;
+}
+#else
+/*
+ * One piece of text at a time, in UTF-8 and then in UTF-16 with every line
+ * end made CR LF: room for a whole Windows command line (32767 UTF-16
+ * units, at most three bytes each) and the row around it.
+ */
+enum { TextMax = 1 << 17 };
+static char Text[TextMax];
+static wchar_t Wide[2 * TextMax];
+
+/* The console's colours before the first note was coloured, and whether
+ * the text is coloured now. */
+static HANDLE Painted;
+static WORD Plain;
+static volatile LONG Coloured;
+
+/* The first write that failed: its stream and what it said. */
+static FILE *FailedStream;
+static int FailedErrno;
+
+/* Puts the console's colours back; also from the handler of Ctrl+C,
+ * Ctrl+Break and the window's closing, which run on a thread of their own. */
+static void
+Unpaint(void)
+{
+	if (InterlockedExchange(&Coloured, 0))
+		(void)SetConsoleTextAttribute(Painted, Plain);
+}
+
+static BOOL WINAPI
+OnControl(DWORD)
+{
+	Unpaint();
+	return FALSE;	/* and the run ends as it would have */
+}
+
+/* The console that out writes to, or NULL when it is a file or a pipe. */
+static HANDLE
+ConsoleOf(FILE *out)
+{
+	HANDLE h = (HANDLE)_get_osfhandle(_fileno(out));
+	DWORD mode;
+
+	if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode))
+		return NULL;
+	return h;
+}
+
+/* Writes the n bytes at s to console h as characters. */
+static int
+WriteChars(HANDLE h, const char *s, int n)
+{
+	int w = 0;
+
+	for (int i = 0; i < n;) {
+		int j = i;
+		while (j < n && s[j] != '\n')
+			j++;
+		if (j > i)
+			w += MultiByteToWideChar(CP_UTF8, 0, s + i, j - i, Wide + w,
+			    2 * TextMax - 2 - w);
+		if (j < n) {
+			Wide[w++] = L'\r';
+			Wide[w++] = L'\n';
+			j++;
+		}
+		i = j;
+	}
+	for (int done = 0; done < w;) {
+		DWORD put = 0;
+		if (!WriteConsoleW(h, Wide + done, (DWORD)(w - done), &put, NULL) ||
+		    put == 0)
+			return -1;
+		done += (int)put;
+	}
+	return 0;
+}
+
+/* Colours the text that follows as the table's sequence ESC [ code m asks:
+ * 31 red, 35 magenta, 0 back to the console's own. */
+static void
+Paint(HANDLE h, int code)
+{
+	CONSOLE_SCREEN_BUFFER_INFO info;
+	WORD fg;
+
+	if (code == 0) {
+		Unpaint();
+		return;
+	}
+	fg = FOREGROUND_RED | FOREGROUND_INTENSITY |
+	    (code == 35 ? FOREGROUND_BLUE : 0);
+	if (!Coloured) {
+		if (!GetConsoleScreenBufferInfo(h, &info))
+			return;
+		if (Painted == NULL)
+			(void)SetConsoleCtrlHandler(OnControl, TRUE);
+		Painted = h;
+		Plain = info.wAttributes;
+	}
+	/* The background stays the console's. */
+	(void)SetConsoleTextAttribute(h, (WORD)((Plain & 0xf0) | fg));
+	Coloured = 1;
+}
+
+/* Writes text to console h, turning the colour sequences into colours. */
+static int
+ToConsole(HANDLE h, const char *text, int n)
+{
+	int from = 0;
+
+	for (int i = 0; i + 2 < n; i++) {
+		int code = 0, j = i + 2;
+		if (text[i] != '\x1b' || text[i + 1] != '[')
+			continue;
+		while (j < n && text[j] >= '0' && text[j] <= '9')
+			code = code * 10 + (text[j++] - '0');
+		if (j >= n || text[j] != 'm')
+			continue;
+		if (WriteChars(h, text + from, i - from) != 0)
+			return -1;
+		Paint(h, code);
+		from = i = j + 1;
+		i--;
+	}
+	return WriteChars(h, text + from, n - from);
+}
+
+void
+Print(FILE *out, const char *fmt, ...)
+{
+	va_list ap;
+	HANDLE h = ConsoleOf(out);
+	int n;
+
+	va_start(ap, fmt);
+	if (h == NULL) {
+		/* By the end, errno will have lost what went wrong. */
+		(void)vfprintf(out, fmt, ap);
+		if (ferror(out) && FailedStream == NULL) {
+			FailedStream = out;
+			FailedErrno = WriteErrno(errno);
+		}
+		va_end(ap);
+		return;
+	}
+	n = vsnprintf(Text, sizeof Text, fmt, ap);
+	va_end(ap);
+	if (n < 0)
+		return;
+	if (n >= (int)sizeof Text)
+		n = (int)sizeof Text - 1;
+	/* Whatever the stream still holds goes first. */
+	(void)fflush(out);
+	if (ToConsole(h, Text, n) != 0)
+		(void)fputs(Text, out);	/* and the stream says what failed */
+}
+
+int
+WriteErrno(int err)
+{
+	DWORD e = GetLastError();
+
+	/* Windows says ERROR_NO_DATA of such a pipe, wine the other two. */
+	if (err == EINVAL && (e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE ||
+	    e == ERROR_PIPE_NOT_CONNECTED))
+		return EPIPE;
+	return err;
+}
+
+int
+EarlierWriteErrno(FILE *out)
+{
+	return out == FailedStream ? FailedErrno : 0;
+}
+#endif
