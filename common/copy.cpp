@@ -18,19 +18,19 @@
 static unsigned char CopyBlock[BlockSize];
 
 /*
- * Reads up to n bytes from pos on through the block, writing them to
- * whichever of a and b are writable.  Returns how many came; a failed
- * write stops that output, never the reading.
+ * Reads up to n bytes that lie ahead bytes past the input's position
+ * through the block, writing them to whichever of a and b are writable.
+ * Returns how many came; a failed write stops that output, never the
+ * reading.
  */
 static long long
-Relay(InFile *in, long long pos, long long n, OutFile *a, OutFile *b)
+Relay(InFile *in, long long ahead, long long n, OutFile *a, OutFile *b)
 {
 	long long done = 0;
 
 	while (done < n) {
-		long want = n - done < (long long)BlockSize ? (long)(n - done) :
-		    (long)BlockSize;
-		long got = ReadAt(in, pos + done, CopyBlock, want);
+		long long want = n - done < (long long)BlockSize ? n - done : (long long)BlockSize;
+		long long got = ReadAhead(in, ahead + done, CopyBlock, want);
 		WriteOut(a, CopyBlock, got);
 		WriteOut(b, CopyBlock, got);
 		done += got;
@@ -41,51 +41,42 @@ Relay(InFile *in, long long pos, long long n, OutFile *a, OutFile *b)
 }
 
 #ifdef __linux__
+/* The null device, where bytes that no file takes are sent: opened once,
+ * at the first need, and kept for the run. */
+static int
+NullDevice(void)
+{
+	static int fd = -2;	/* not opened yet */
+
+	if (fd == -2)
+		fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	return fd;
+}
+
 /*
- * Copies inside the kernel, as cp does, from the input's offset pos.
- * Returns the bytes copied; stops early, leaving the rest to the caller,
- * at anything but a whole copy: the input's end, a read error, a write
- * error or a kernel that will not copy between these two files.
+ * Moves up to n bytes from the input's offset pos inside the kernel: to
+ * out as cp does, or, where out is NULL, to the null device, which reads
+ * them into the page cache without copying them to the process.  A read
+ * error or the input's end shows in the count, as from a read.  Returns
+ * the bytes moved; stops early, leaving the rest to the caller, at
+ * anything but a whole move: the input's end, a read error, a write error
+ * or a kernel that will not copy between these two files.
  */
 static long long
-KernelCopy(InFile *in, long long pos, long long n, OutFile *out)
+KernelMove(InFile *in, long long pos, long long n, OutFile *out)
 {
 	long long done = 0;
 
 	while (done < n) {
-		off_t from = (off_t)(pos + done);
-		WritingDerived = 1;
-		ssize_t r = copy_file_range(in->Fd, &from, out->Fd, NULL,
-		    (size_t)(n - done), 0);
-		WritingDerived = 0;
-		if (r < 0 && errno == EINTR)
-			continue;
-		if (r <= 0)
-			break;
-		done += r;
-		out->Size += r;
-	}
-	return done;
-}
-
-/*
- * Reads n bytes from the input's offset pos into the page cache without
- * copying them to the process: sent to the null device, whose descriptor
- * is opened once and kept.  A read error or the input's end shows in the
- * count, as from a read.  Returns the bytes read; stops early, leaving the
- * rest to the caller, at anything but a whole pass.
- */
-static long long
-KernelSkip(InFile *in, long long pos, long long n)
-{
-	static int null = -2;	/* not opened yet */
-	long long done = 0;
-
-	if (null == -2)
-		null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-	while (null >= 0 && done < n) {
-		off_t from = (off_t)(pos + done);
-		ssize_t r = sendfile(null, in->Fd, &from, (size_t)(n - done));
+		long long at = pos + done;
+		size_t ask = CallSize(n - done);
+		long long r;
+		if (out != NULL) {
+			r = KernelCopyTo(out, in->Fd, &at, ask);
+		} else {
+			off_t from = (off_t)at;
+			r = NullDevice() < 0 ? -1 : sendfile(NullDevice(), in->Fd, &from, ask);
+		}
 		if (r < 0 && errno == EINTR)
 			continue;
 		if (r <= 0)
@@ -109,12 +100,11 @@ MoveAt(InFile *in, long long n, OutFile *out)
 	long long done = 0;
 
 #ifdef __linux__
-	done = out != NULL ? KernelCopy(in, in->Pos, n, out) :
-	    KernelSkip(in, in->Pos, n);
+	done = KernelMove(in, in->Pos, n, out);
 #endif
 	if (done == n)
 		return n;
-	return done + Relay(in, in->Pos + done, n - done, out, NULL);
+	return done + Relay(in, done, n - done, out, NULL);
 }
 
 long long
@@ -133,7 +123,7 @@ CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b)
 	StatInput(in);
 	n = Span(in, n);
 	if (!in->ByOffset) {
-		k = Relay(in, in->Pos, n, a, b);
+		k = Relay(in, 0, n, a, b);
 	} else if (!Writable(a) && !Writable(b)) {
 		/* Nothing takes these bytes, but they must be there. */
 		k = MoveAt(in, n, NULL);
@@ -155,6 +145,6 @@ CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b)
 			k = kb;
 		}
 	}
-	in->Pos += k;
+	Advance(in, k);
 	return k;
 }

@@ -126,18 +126,24 @@ Writable(const OutFile *out)
 }
 
 void
-WriteOut(OutFile *out, const void *buf, long n)
+WriteOut(OutFile *out, const void *buf, long long n)
 {
 	const char *p = (const char *)buf;
 
 	if (!Writable(out))
 		return;
 	while (n > 0) {
+		size_t ask = CallSize(n);
 		WritingDerived = 1;
-		long w = (long)write(out->Fd, p, (unsigned)n);
+#ifdef _WIN32
+		long long w = write(out->Fd, p, (unsigned)ask);
+#else
+		long long w = write(out->Fd, p, ask);
+#endif
 		WritingDerived = 0;
 		if (w < 0 && errno == EINTR)
 			continue;
+		/* Nothing written is no progress either: never wait on it. */
 		if (w <= 0) {
 			out->Failed = 1;
 			return;
@@ -147,6 +153,26 @@ WriteOut(OutFile *out, const void *buf, long n)
 		out->Size += w;
 	}
 }
+
+#ifdef __linux__
+long long
+KernelCopyTo(OutFile *out, int from, long long *pos, size_t n)
+{
+	off_t off = (off_t)*pos;
+	long long r;
+
+	if (!Writable(out))
+		return -1;
+	WritingDerived = 1;
+	r = copy_file_range(from, &off, out->Fd, NULL, n, 0);
+	WritingDerived = 0;
+	if (r > 0) {
+		out->Size += r;
+		*pos += r;
+	}
+	return r;
+}
+#endif
 
 void
 FailOut(OutFile *out)

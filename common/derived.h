@@ -2,9 +2,14 @@
 // itself nor over the table's own file, then written and closed.
 #pragma once
 
+#include <stddef.h>
+
 struct InFile;
 
-// Room for any path the system will open plus the longest extension added.
+// Room for a derived name: any path that Linux opens (4096 bytes) and the
+// longest extension.  Windows opens longer paths, up to 32767 characters;
+// an image there whose derived name does not fit gets no derived file,
+// and its failure note.
 enum { NameMax = 4096 + 16 };
 
 // A derived file open for writing; Failed once anything went wrong.
@@ -31,8 +36,16 @@ OutFile NoOutput(void);
 // Tells whether out is open and nothing has failed on it yet.
 int Writable(const OutFile *out);
 
-// Writes n bytes to out if it is writable.
-void WriteOut(OutFile *out, const void *buf, long n);
+// Writes n bytes to out if it is writable; marks it failed at the first
+// write that fails or makes no progress.
+void WriteOut(OutFile *out, const void *buf, long long n);
+
+#ifdef __linux__
+// One copy in the kernel of up to n bytes of descriptor from at offset
+// *pos to the end of out, which must be writable; *pos and out then move
+// past what came.  Returns what copy_file_range(2) returns.
+long long KernelCopyTo(OutFile *out, int from, long long *pos, size_t n);
+#endif
 
 // Marks out failed: it cannot have the bytes it was due.
 void FailOut(OutFile *out);

@@ -98,8 +98,8 @@ ReadInOrder(InFile *in, long long pos)
  * order otherwise.  Until it is known, every read has been in order, so
  * the descriptor stands at pos then.
  */
-static long
-ReadSome(InFile *in, long long pos, void *buf, long n)
+static long long
+ReadSome(InFile *in, long long pos, void *buf, size_t n)
 {
 	if (in->ByOffset) {
 #ifdef _WIN32
@@ -107,7 +107,7 @@ ReadSome(InFile *in, long long pos, void *buf, long n)
 		if (_lseeki64(in->Fd, pos, SEEK_SET) < 0)
 			return -1;
 #else
-		long r = (long)pread(in->Fd, buf, (size_t)n, (off_t)pos);
+		long long r = pread(in->Fd, buf, n, (off_t)pos);
 		if (r >= 0 || errno != ESPIPE)
 			return r;
 		/* A regular file that cannot be read by offset: some FUSE
@@ -115,16 +115,21 @@ ReadSome(InFile *in, long long pos, void *buf, long n)
 		ReadInOrder(in, pos);
 #endif
 	}
-	return (long)read(in->Fd, buf, (unsigned)n);
+#ifdef _WIN32
+	return read(in->Fd, buf, (unsigned)n);
+#else
+	return read(in->Fd, buf, n);
+#endif
 }
 
-long
-ReadAt(InFile *in, long long pos, void *buf, long n)
+long long
+ReadAhead(InFile *in, long long ahead, void *buf, long long n)
 {
-	long got = 0;
+	long long got = 0;
 
 	while (got < n) {
-		long r = ReadSome(in, pos + got, (char *)buf + got, n - got);
+		long long r = ReadSome(in, in->Pos + ahead + got, (char *)buf + got,
+		    CallSize(n - got));
 		if (r < 0 && errno == EINTR)
 			continue;
 		/* A read error ends the data, as the end of the file does. */
@@ -135,12 +140,24 @@ ReadAt(InFile *in, long long pos, void *buf, long n)
 	return got;
 }
 
-long
-ReadFull(InFile *in, void *buf, long n)
+size_t
+CallSize(long long n)
 {
-	long got = ReadAt(in, in->Pos, buf, (long)Span(in, n));
+	return n < (1LL << 30) ? (size_t)n : (size_t)1 << 30;
+}
 
-	in->Pos += got;
+void
+Advance(InFile *in, long long n)
+{
+	in->Pos += n;
+}
+
+long long
+ReadFull(InFile *in, void *buf, long long n)
+{
+	long long got = ReadAhead(in, 0, buf, Span(in, n));
+
+	Advance(in, got);
 	return got;
 }
 

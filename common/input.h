@@ -2,6 +2,8 @@
 // is known, and in order where it is a pipe or anything else.
 #pragma once
 
+#include <stddef.h>
+
 struct stat;
 
 // Which file an open descriptor refers to, whatever name reached it.
@@ -37,14 +39,22 @@ void CloseInput(InFile *in);
 // Learns the input's identity, kind and length, once; later calls are free.
 void StatInput(InFile *in);
 
-// Reads up to n bytes at offset pos, which is Pos or past it by what the
-// caller has taken since, leaving Pos to the caller.  Returns how many
-// came: fewer only where the data ends or a read fails.
-long ReadAt(InFile *in, long long pos, void *buf, long n);
+// Of n bytes to move, how many one system call is asked for: all of them,
+// up to a gigabyte, which every system takes at once.
+size_t CallSize(long long n);
+
+// Reads up to n bytes that lie ahead bytes past Pos, leaving Pos alone.
+// ahead counts what the caller has taken since Pos last moved, so that an
+// input read in order, which is read where it stands, stands there.
+// Returns how many came: fewer only where the data ends or a read fails.
+long long ReadAhead(InFile *in, long long ahead, void *buf, long long n);
+
+// Moves Pos past n bytes that the caller has taken.
+void Advance(InFile *in, long long n);
 
 // Reads up to n bytes at Pos, never past the size of a regular input, and
 // moves Pos past those that came.
-long ReadFull(InFile *in, void *buf, long n);
+long long ReadFull(InFile *in, void *buf, long long n);
 
 // Of the next n bytes, how many a regular input's size at the fstat
 // leaves: a file that grows is read as it was then.  All n elsewhere.

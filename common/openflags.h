@@ -7,7 +7,11 @@
 #define O_BINARY 0	// only Windows tells text from binary files
 #endif
 #ifndef O_CLOEXEC
-#define O_CLOEXEC 0	// Windows hands no descriptor on unless asked
+#ifdef _O_NOINHERIT
+#define O_CLOEXEC _O_NOINHERIT	// Windows hands descriptors on unless told
+#else
+#define O_CLOEXEC 0
+#endif
 #endif
 #ifndef O_NONBLOCK
 #define O_NONBLOCK 0	// Windows has no fifos to wait on

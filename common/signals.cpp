@@ -32,7 +32,8 @@ CatchWriteSignals(void)
 	memset(&sa, 0, sizeof sa);
 	sa.sa_handler = OnPipe;
 	(void)sigemptyset(&sa.sa_mask);
-	/* No SA_RESTART: a write that a signal interrupts is retried here. */
+	/* No SA_RESTART: a write that a signal interrupts returns to the
+	 * loop that made it, which goes on with what is left. */
 	(void)sigaction(SIGPIPE, &sa, NULL);
 #endif
 }

@@ -28,12 +28,12 @@ BanksDoubled(void)
 	return SuspCount >= DoubledThreshold;
 }
 
-long
+long long
 ScanBanks(InFile *in, const RomHeader *h, const char *name,
     unsigned char banks[2 * RomBankSize], OutFile *sect, OutFile *cut)
 {
-	long n = ReadFull(in, banks, 2 * RomBankSize);
-	long second = n - RomBankSize;
+	long long n = ReadFull(in, banks, 2 * RomBankSize);
+	long long second = n - RomBankSize;
 	RomHeader half = *h;
 	unsigned char *start = banks + RomBankSize - HeaderSize;
 
@@ -41,7 +41,7 @@ ScanBanks(InFile *in, const RomHeader *h, const char *name,
 	if (second <= 0)
 		return n;
 	/* Partners missing from a short second bank count as unequal. */
-	SuspCount = (int16_t)CountEqual(banks, banks + RomBankSize, second);
+	SuspCount = (int16_t)CountEqual(banks, banks + RomBankSize, (long)second);
 	if (!BanksDoubled() || (h->Flags & FlagTrainer))
 		return n;
 	/*

@@ -24,5 +24,5 @@ int BanksDoubled(void);
 // trainer precedes them, begins the cut image in cut with its header and
 // the second bank.  Overwrites the end of the first bank in banks.
 // Returns the ROM bytes that came.
-long ScanBanks(InFile *in, const RomHeader *h, const char *name,
+long long ScanBanks(InFile *in, const RomHeader *h, const char *name,
     unsigned char banks[2 * RomBankSize], OutFile *sect, OutFile *cut);
