@@ -1,5 +1,8 @@
-// Loaded into the tool with LD_PRELOAD: a disk and a file system that
-// misbehave on cue, chosen by how an input is named.
+// The suite's failure library, loaded with LD_PRELOAD into the tool (or
+// into the test program itself): a disk and a file system that misbehave
+// on cue.  Two ways to ask:
+//
+// By the input's name:
 //   "E5016-anything"  reads fail with EIO from byte 5016 on, as at a bad
 //                     sector: a read that reaches the bad byte gets what
 //                     lies before it, one that starts there or later the
@@ -9,10 +12,23 @@
 //                     copies with an offset fail with ESPIPE; read works.
 //   "Z300-anything"   its fstat says 300 bytes more than it holds, as a
 //                     stale size from a network file system's cache.
-// And with FAULTY_FSTAT_FD=N in the environment, fstat of descriptor N
-// fails with EIO.  Every other file behaves as usual.
+//
+// By rules in the environment variable FAULTS, read at every call, so a
+// test program may change it between cases; rules are apart by spaces:
+//   CALL@WHO:EFFECT[#FROM[+COUNT]]
+// CALL is read, pread, write, copy_file_range, sendfile, close, ftruncate
+// or fstat.  WHO is a descriptor number, or the start of the name of the
+// file at the descriptor (either end of a copy).  The matching calls are
+// counted from 1: the FROMth (1 unless given) and the COUNT after it (all
+// unless given) misbehave.  EFFECT is one of
+//   EIO, EINTR, ENOSPC, EPERM, ESPIPE  fail with that errno, doing nothing
+//   short=N                            move at most N bytes
+//   zero                               move nothing and say 0
+//   sigpipe                            raise SIGPIPE first, then go on
+//   otherdev                           (fstat) say another device
 #include <dlfcn.h>
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,20 +46,28 @@ Next(const char *name)
 	return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// The last part of the name of fd's file, into buf; "" when it has none.
+const char *
+BaseOf(int fd, char *buf, size_t size)
+{
+	char link[64];
+	snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+	ssize_t n = readlink(link, buf, size - 1);
+	if (n <= 0)
+		return "";
+	buf[n] = '\0';
+	const char *base = strrchr(buf, '/');
+	return base ? base + 1 : buf;
+}
+
 // The number that follows letter at the start of fd's file name and ends
 // with '-' ("E5016-x" gives 5016 for 'E', "S-x" 0 for 'S'), or -1 when the
 // name does not begin so.
 long long
 Tagged(int fd, char letter)
 {
-	char link[64], path[4096];
-	snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-	ssize_t n = readlink(link, path, sizeof path - 1);
-	if (n <= 0)
-		return -1;
-	path[n] = '\0';
-	const char *base = strrchr(path, '/');
-	base = base ? base + 1 : path;
+	char path[4096];
+	const char *base = BaseOf(fd, path, sizeof path);
 	if (base[0] != letter)
 		return -1;
 	char *end;
@@ -51,6 +75,106 @@ Tagged(int fd, char letter)
 	if (base[1] != '-' && (base[1] < '0' || base[1] > '9' || *end != '-'))
 		return -1;
 	return at;
+}
+
+// What a rule does to a call.
+struct Effect {
+	int Err = 0;		// fail with this errno
+	long long Short = -1;	// move at most this many bytes
+	bool Zero = false;	// move nothing, say 0
+	bool Pipe = false;	// raise SIGPIPE first
+	bool OtherDev = false;	// fstat: another device
+	bool Any() const { return Err || Short >= 0 || Zero || Pipe || OtherDev; }
+};
+
+// Calls that matched each rule so far, by the rule's place in FAULTS; the
+// counts start again whenever FAULTS changes.
+enum { RulesMax = 16 };
+long long Seen[RulesMax];
+char SeenFor[1024];
+
+bool
+Matches(const char *who, int fd)
+{
+	if (*who >= '0' && *who <= '9')
+		return atoi(who) == fd;
+	char path[4096];
+	return strncmp(BaseOf(fd, path, sizeof path), who, strlen(who)) == 0;
+}
+
+// What FAULTS asks of this call to call on descriptor fd (and other, the
+// other end of a copy, or -1).
+Effect
+Rule(const char *call, int fd, int other = -1)
+{
+	Effect e;
+	const char *rules = getenv("FAULTS");
+	if (rules == nullptr || *rules == '\0')
+		return e;
+	if (strncmp(rules, SeenFor, sizeof SeenFor) != 0) {
+		snprintf(SeenFor, sizeof SeenFor, "%s", rules);
+		memset(Seen, 0, sizeof Seen);
+	}
+	char copy[1024];
+	snprintf(copy, sizeof copy, "%s", rules);
+	int place = 0;
+	for (char *save = nullptr, *r = strtok_r(copy, " ", &save);
+	    r != nullptr && place < RulesMax; r = strtok_r(nullptr, " ", &save), place++) {
+		char *at = strchr(r, '@'), *colon = at ? strchr(at, ':') : nullptr;
+		if (at == nullptr || colon == nullptr)
+			continue;
+		*at = *colon = '\0';
+		char *effect = colon + 1, *hash = strchr(effect, '#');
+		long long from = 1, count = -1;
+		if (hash != nullptr) {
+			*hash = '\0';
+			char *plus = strchr(hash + 1, '+');
+			from = atoll(hash + 1);
+			if (plus != nullptr)
+				count = atoll(plus + 1);
+		}
+		if (strcmp(r, call) != 0 ||
+		    !(Matches(at + 1, fd) || (other >= 0 && Matches(at + 1, other))))
+			continue;
+		long long n = ++Seen[place];
+		if (n < from || (count >= 0 && n >= from + count))
+			continue;
+		static const struct { const char *name; int err; } errs[] = {
+			{ "EIO", EIO }, { "EINTR", EINTR }, { "ENOSPC", ENOSPC },
+			{ "EPERM", EPERM }, { "ESPIPE", ESPIPE },
+		};
+		for (const auto &x : errs)
+			if (strcmp(effect, x.name) == 0)
+				e.Err = x.err;
+		if (strncmp(effect, "short=", 6) == 0)
+			e.Short = atoll(effect + 6);
+		e.Zero = e.Zero || strcmp(effect, "zero") == 0;
+		e.Pipe = e.Pipe || strcmp(effect, "sigpipe") == 0;
+		e.OtherDev = e.OtherDev || strcmp(effect, "otherdev") == 0;
+	}
+	return e;
+}
+
+// Applies e before a call that moves up to n bytes: returns false with
+// the call's result in *result when the call is not to be made, else
+// cuts n as asked.
+bool
+Before(const Effect &e, size_t *n, ssize_t *result)
+{
+	if (e.Pipe)
+		raise(SIGPIPE);
+	if (e.Err) {
+		errno = e.Err;
+		*result = -1;
+		return false;
+	}
+	if (e.Zero) {
+		*result = 0;
+		return false;
+	}
+	if (e.Short >= 0 && (long long)*n > e.Short)
+		*n = (size_t)e.Short;
+	return true;
 }
 
 // Fails with ESPIPE where fd's file cannot be read by offset.
@@ -85,17 +209,18 @@ Allowed(int fd, long long off, size_t n)
 	return bad - off;
 }
 
-// What fstat says of fd: the truth, less whatever the name or the
-// environment asks.
+// What fstat says of fd: the truth, less whatever the name or a rule asks.
 template <typename Stat>
 int
 Pretend(int fd, int got, Stat *st)
 {
-	const char *failing = getenv("FAULTY_FSTAT_FD");
-	if (failing != nullptr && atoi(failing) == fd) {
-		errno = EIO;
+	Effect e = Rule("fstat", fd);
+	if (e.Err) {
+		errno = e.Err;
 		return -1;
 	}
+	if (got == 0 && e.OtherDev)
+		st->st_dev ^= 0x5a5a;
 	long long more = got == 0 && S_ISREG(st->st_mode) ? Tagged(fd, 'Z') : -1;
 	if (more > 0)
 		st->st_size += more;
@@ -106,10 +231,16 @@ Pretend(int fd, int got, Stat *st)
 
 extern "C" {
 
+// Marks the library as loaded, for a test program that needs it.
+int FaultyLibraryLoaded = 1;
+
 ssize_t
 read(int fd, void *buf, size_t n)
 {
 	static auto real = Next<ssize_t (*)(int, void *, size_t)>("read");
+	ssize_t result;
+	if (!Before(Rule("read", fd), &n, &result))
+		return result;
 	long long ok = Allowed(fd, (long long)RealOffset(fd), n);
 	return ok < 0 ? -1 : real(fd, buf, (size_t)ok);
 }
@@ -118,8 +249,11 @@ ssize_t
 pread64(int fd, void *buf, size_t n, off64_t off)
 {
 	static auto real = Next<ssize_t (*)(int, void *, size_t, off64_t)>("pread64");
+	ssize_t result;
 	if (NoOffsets(fd))
 		return -1;
+	if (!Before(Rule("pread", fd), &n, &result))
+		return result;
 	long long ok = Allowed(fd, (long long)off, n);
 	return ok < 0 ? -1 : real(fd, buf, (size_t)ok, off);
 }
@@ -128,6 +262,16 @@ ssize_t
 pread(int fd, void *buf, size_t n, off_t off)
 {
 	return pread64(fd, buf, n, (off64_t)off);
+}
+
+ssize_t
+write(int fd, const void *buf, size_t n)
+{
+	static auto real = Next<ssize_t (*)(int, const void *, size_t)>("write");
+	ssize_t result;
+	if (!Before(Rule("write", fd), &n, &result))
+		return result;
+	return real(fd, buf, n);
 }
 
 off64_t
@@ -149,8 +293,11 @@ copy_file_range(int in, off64_t *inoff, int out, off64_t *outoff, size_t n,
 {
 	static auto real = Next<ssize_t (*)(int, off64_t *, int, off64_t *, size_t,
 	    unsigned)>("copy_file_range");
+	ssize_t result;
 	if (inoff != nullptr && NoOffsets(in))
 		return -1;
+	if (!Before(Rule("copy_file_range", in, out), &n, &result))
+		return result;
 	long long at = inoff ? (long long)*inoff : (long long)RealOffset(in);
 	long long ok = Allowed(in, at, n);
 	return ok < 0 ? -1 : real(in, inoff, out, outoff, (size_t)ok, flags);
@@ -160,8 +307,11 @@ ssize_t
 sendfile64(int out, int in, off64_t *inoff, size_t n)
 {
 	static auto real = Next<ssize_t (*)(int, int, off64_t *, size_t)>("sendfile64");
+	ssize_t result;
 	if (inoff != nullptr && NoOffsets(in))
 		return -1;
+	if (!Before(Rule("sendfile", in, out), &n, &result))
+		return result;
 	long long at = inoff ? (long long)*inoff : (long long)RealOffset(in);
 	long long ok = Allowed(in, at, n);
 	return ok < 0 ? -1 : real(out, in, inoff, (size_t)ok);
@@ -171,6 +321,38 @@ ssize_t
 sendfile(int out, int in, off_t *inoff, size_t n)
 {
 	return sendfile64(out, in, (off64_t *)inoff, n);
+}
+
+int
+close(int fd)
+{
+	static auto real = Next<int (*)(int)>("close");
+	Effect e = Rule("close", fd);
+	int r = real(fd);
+	/* Closed all the same, as close(2) leaves it after an error. */
+	if (e.Err) {
+		errno = e.Err;
+		return -1;
+	}
+	return r;
+}
+
+int
+ftruncate64(int fd, off64_t len)
+{
+	static auto real = Next<int (*)(int, off64_t)>("ftruncate64");
+	Effect e = Rule("ftruncate", fd);
+	if (e.Err) {
+		errno = e.Err;
+		return -1;
+	}
+	return real(fd, len);
+}
+
+int
+ftruncate(int fd, off_t len)
+{
+	return ftruncate64(fd, (off64_t)len);
 }
 
 int
