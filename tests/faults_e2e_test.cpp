@@ -32,46 +32,6 @@ namespace {
 const std::string kPrm0 = PrmFile("H         SLR   S          X022A");
 const char kPas[] = "[Failed writing PASOFAMI files]";
 
-// A reader at a fifo, there before the tool starts: it takes up to want
-// bytes, saves them to save and leaves.  With wait set it lets the pipe
-// fill before it reads, so that a writer has to wait for it.  It opens the
-// fifo for reading and writing, so that the open neither blocks nor makes
-// the fifo look abandoned to the tool.
-class FifoReader : public FifoChild {
-public:
-	FifoReader(const std::string &path, size_t want, const std::string &save,
-	    bool wait = false)
-	    : FifoChild(path, O_RDWR, [](int) { return true; },
-		  [=](int fd) { return Read(fd, want, save, wait); })
-	{
-	}
-private:
-	static int Read(int fd, size_t want, const std::string &save, bool wait)
-	{
-		/* Until the writer stops, whatever pieces it writes in:
-		 * blocked on a full pipe, or done. */
-		int n = 0, before = -1;
-		for (int i = 0; wait && i < 100 * RunTimeLimit; i++) {
-			if (ioctl(fd, FIONREAD, &n) != 0 || (n > 0 && n == before))
-				break;
-			before = n;
-			usleep(20000);
-		}
-		std::string got;
-		char buf[4096];
-		while (got.size() < want) {
-			size_t ask = want - got.size() < sizeof buf ?
-			    want - got.size() : sizeof buf;
-			ssize_t r = read(fd, buf, ask);
-			if (r <= 0)
-				break;
-			got.append(buf, (size_t)r);
-		}
-		WriteFile(save, got);
-		return 0;
-	}
-};
-
 // G.nes, whose .prg will fail part-way, and H.nes listed after it.
 struct TwoImages {
 	TempDir d;
@@ -104,7 +64,9 @@ ExpectTheNoteAndTheRest(const TwoImages &t, const RunResult &r)
 TEST(Faults, AFifoWhoseReaderLeavesIsANote)
 {
 	TwoImages t;
-	FifoReader reader(t.d / "G.prg", 10, t.d / "got");
+	ReaderPlan ten;
+	ten.Want = 10;
+	FifoReader reader(t.d / "G.prg", t.d / "got", ten);
 
 	RunResult r = RunCartlog(t.d.Path(), { "-cp", "G.nes", "H.nes" });
 	ExpectTheNoteAndTheRest(t, r);
@@ -184,12 +146,8 @@ std::string
 EmptyPipeThenFeed(int fd, const std::string &path, const std::string &bytes)
 {
 	int w = -1;
-	for (int i = 0; i < 100 * RunTimeLimit && w < 0; i++) {
-		w = open(path.c_str(), O_WRONLY | O_NONBLOCK);
-		if (w < 0)
-			usleep(10000);
-	}
-	if (w < 0) {
+	if (!WaitFor([&] { return (w = open(path.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; },
+	    RunTimeLimit)) {
 		ADD_FAILURE() << "the tool never opened " << path;
 		return "";
 	}
@@ -236,23 +194,52 @@ TEST(Faults, RowsLostEarlierFailTheRunThoughTheEndGetsThrough)
 	EXPECT_LT(r.Out.size(), (2003 + 4) * tail.size() / 3);
 }
 
-TEST(Faults, EachInputIsClosedAfterItsRow)
+TEST(Faults, EveryDescriptorIsGivenBackAfterItsUse)
 {
-	TempDir d;
-	RunOptions few;
-	few.OpenFileLimit = 8;
-	std::vector<std::string> args = { "-cdhp" };
-	std::string rows;
-	for (int i = 0; i < 12; i++) {
-		std::string name = "G" + std::to_string(i) + ".nes";
-		WriteFile(d / name, MakeImage(Desc(1, 1)));
-		args.push_back(name);
-		rows += Row(name, "   |H...|  16kB|   8kB|");
+	/* Under a limit with room for the standard three, an image and one
+	 * or two files: a descriptor that one image leaks leaves none for the
+	 * next ones, whose rows then carry notes. */
+	const struct {
+		const char *what;
+		int limit, images;
+		bool no_stdin;
+		const char *opts;
+		bool refused;	/* .prg and .chr linked to their image */
+	} cases[] = {
+		{ "each input, after its row", 8, 12, false, "-cdhp", false },
+		{ "each input, standard input closed", 5, 2, true, "-h", false },
+		{ "the null device, opened once", 8, 5, false, "-ch", false },
+		{ "each derived file refused", 6, 4, false, "-p", true },
+	};
+	for (const auto &c : cases) {
+		TempDir d;
+		std::vector<std::string> args = { c.opts };
+		std::string rows;
+		for (int i = 0; i < c.images; i++) {
+			const std::string stem = "G" + std::to_string(i);
+			WriteFile(d / (stem + ".nes"), MakeImage(Desc(1, 1)));
+			/* Every image but the last has its refusals. */
+			const bool refused = c.refused && i + 1 < c.images;
+			for (const char *ext : { ".prg", ".chr" }) {
+				if (refused) {
+					EXPECT_EQ(link((d / (stem + ".nes")).c_str(),
+					    (d / (stem + ext)).c_str()), 0);
+				}
+			}
+			args.push_back(stem + ".nes");
+			rows += Row(stem + ".nes", "   |H...|  16kB|   8kB|",
+			    refused ? kPas : "");
+		}
+		RunOptions few;
+		few.NoStdin = c.no_stdin;
+		few.OpenFileLimit = c.limit;
+		RunResult r = RunCartlog(d.Path(), args, few);
+		EXPECT_EQ(r.Status, 0) << c.what;
+		EXPECT_EQ(r.Out, Table(rows)) << c.what;
+		const std::string last = d / ("G" + std::to_string(c.images - 1));
+		EXPECT_EQ(DerivedOf(last), strchr(c.opts, 'p') ? (strchr(c.opts, 'h') ?
+		    ".hdr .prm .prg .chr" : ".prm .prg .chr") : ".hdr") << c.what;
 	}
-	RunResult r = RunCartlog(d.Path(), args, few);
-	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Table(rows));
-	EXPECT_EQ(ReadFile(d / "G11.chr").size(), 8192u);
 }
 
 TEST(Faults, AClosedStandardInputIsNoConcern)
@@ -287,24 +274,6 @@ TEST(Faults, AReaderGoneBeforeTheStartEndsTheRunBySigpipe)
 	EXPECT_EQ(ReadFile(d / "G.prg").size(), 32768u);
 }
 
-TEST(Faults, EachInputIsClosedWhenStandardInputIsClosed)
-{
-	/* Room for the three standard descriptors, an image and its copy: a
-	 * leaked input leaves none for the next copy. */
-	TempDir d;
-	WriteFile(d / "A.nes", MakeImage(Desc(1, 1)));
-	WriteFile(d / "B.nes", MakeImage(Desc(1, 0)));
-	RunOptions few;
-	few.NoStdin = true;
-	few.OpenFileLimit = 5;
-	RunResult r = RunCartlog(d.Path(), { "-h", "A.nes", "B.nes" }, few);
-	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Table(Row("A.nes", "   |H...|  16kB|   8kB|") +
-	    Row("B.nes", "   |H...|  16kB|      |")));
-	EXPECT_EQ(ReadFile(d / "A.hdr").size(), 16u);
-	EXPECT_EQ(ReadFile(d / "B.hdr").size(), 16u);
-}
-
 // The system call that process pid is blocked in, or -1 when it runs.
 long
 BlockedIn(int pid)
@@ -334,12 +303,7 @@ Pending(int pid, int sig)
 bool
 WaitBlockedInWrite(int pid, int sig)
 {
-	for (int i = 0; i < 5000; i++) {
-		if (BlockedIn(pid) == SYS_write && !Pending(pid, sig))
-			return true;
-		usleep(1000);
-	}
-	return false;
+	return WaitFor([&] { return BlockedIn(pid) == SYS_write && !Pending(pid, sig); });
 }
 
 TEST(Faults, ASignalDuringAWriteToADerivedFifoLosesNoByte)
@@ -472,7 +436,7 @@ TEST(Faults, AnImageThatGrowsWhileTheToolWaitsIsReadAsItWas)
 	EXPECT_EQ(DerivedOf(d / "M"), ".prm .prg");
 }
 
-TEST(FileLayer, AFifoWithoutAReaderIsANoteNotAHang)
+TEST(DerivedFifos, WithoutAReaderIsANoteNotAHang)
 {
 	TempDir d;
 	std::string img = MakeImage(Desc(1, 1));
@@ -486,46 +450,21 @@ TEST(FileLayer, AFifoWithoutAReaderIsANoteNotAHang)
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
 }
 
-TEST(FileLayer, AFifoWithAReaderGetsEveryByte)
+TEST(DerivedFifos, WithAReaderGetEveryByte)
 {
 	TempDir d;
 	const ImageDesc g = Desc(16, 1);
 	std::string img = MakeImage(g);
 	WriteFile(d / "G.nes", img);
-	FifoReader reader(d / "G.prg", 16 * 16384, d / "got", true);
+	ReaderPlan full;
+	full.LetFill = true;
+	FifoReader reader(d / "G.prg", d / "got", full);
 	RunResult r = RunCartlog(d.Path(), { "-p", "G.nes" });
 	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|")));
 	ASSERT_TRUE(reader.Join());
 	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), RomOf(img)));
 }
 
-// A process whose /proc/PID/cmdline is a whole 16 kB image: a regular file
-// that says it is empty, however much it holds.  Its arguments are the
-// image cut at its zero bytes: ROM banks 1, VROM banks 0, flags '3' (0x33).
-TEST(FileLayer, ARegularFileShorterThanItsDataIsReadLikeAPipe)
-{
-	std::string arg0("NES\x1a\x01"), arg1("30"), arg2(16390, '0');
-	char *argv[] = { &arg0[0], &arg1[0], &arg2[0], nullptr };
-	pid_t pid = fork();
-	if (pid == 0) {
-		execv("/bin/sleep", argv);
-		_exit(127);
-	}
-	ASSERT_GT(pid, 0);
-	std::string path = "/proc/" + std::to_string(pid) + "/cmdline";
-	for (int i = 0; i < 500 && ReadFile(path).compare(0, 4, "NES\x1a") != 0; i++)
-		usleep(10000);
-	struct stat st;
-	ASSERT_EQ(stat(path.c_str(), &st), 0);
-	EXPECT_LT(st.st_size, 16);
-	EXPECT_EQ(ReadFile(path).size(), 16u + 16384);
-
-	TempDir d;
-	RunResult r = RunCartlog(d.Path(), { "-c", path });
-	kill(pid, SIGKILL);
-	waitpid(pid, nullptr, 0);
-	EXPECT_EQ(r.Out, Table(Row(path, "  3|VB..|  16kB|      |")));
-}
 #endif
 
 }  // namespace

@@ -1,38 +1,68 @@
 // The file layer on real files in a scratch directory: the two ways of
-// reading an input agree, short inputs end where their bytes end, failed
-// writes stay failures of writing, and no derived file is the input or the
-// table.  Then the same seen from outside: the binary over a disk that
-// fails and an image cut while it is copied.
+// reading an input agree, an input that shrinks or grows is read at one
+// length, failed writes stay failures of writing, and no derived file is
+// the input or the table.  The binary over the same faults is in
+// filesystem_e2e_test.cpp.
 #include <algorithm>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/types.h>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "common/copy.h"
 #include "common/derived.h"
 #include "common/input.h"
+#include "common/openflags.h"
 #include "common/signals.h"
-#include "tests/e2e.h"
 #include "tests/harness.h"
-#include "tools/imagegen.h"
-#endif
 
 namespace {
 
+// What the whole process shares and a test here may change: the limits on
+// it, the write signals and the table's descriptor, put back after each
+// test however it ended.
+class FileLayer : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
 #ifndef _WIN32
+		getrlimit(RLIMIT_FSIZE, &fsize_);
+		getrlimit(RLIMIT_NOFILE, &nofile_);
+		sigaction(SIGPIPE, nullptr, &pipe_);
+		sigaction(SIGXFSZ, nullptr, &xfsz_);
+#endif
+	}
+	void TearDown() override
+	{
+		SetTableOutput(-1);
+#ifndef _WIN32
+		setrlimit(RLIMIT_FSIZE, &fsize_);
+		setrlimit(RLIMIT_NOFILE, &nofile_);
+		sigaction(SIGPIPE, &pipe_, nullptr);
+		sigaction(SIGXFSZ, &xfsz_, nullptr);
+#endif
+	}
+#ifndef _WIN32
+	struct rlimit fsize_, nofile_;
+	struct sigaction pipe_, xfsz_;
+#endif
+};
+
 // Bytes that differ from one offset to the next.
 std::string
 Pattern(size_t n)
@@ -74,7 +104,7 @@ Walk(InFile *in, const std::string &dir, const std::vector<Step> &steps)
 		OutFile *x = strchr(s.to, 'a') ? &a : &none;
 		OutFile *y = strchr(s.to, 'b') ? &b : &none;
 		if (s.op == 'r')
-			o.counts.push_back(ReadFull(in, buf, (long)s.n));
+			o.counts.push_back(ReadFull(in, buf, s.n));
 		else if (s.op == 's')
 			o.counts.push_back(SkipBytes(in, s.n));
 		else
@@ -106,7 +136,30 @@ Expected(const std::string &data, const std::vector<Step> &steps)
 	return o;
 }
 
-TEST(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
+#ifndef _WIN32
+// An input that is a pipe, fed with data by a writer at a fifo in dir; the
+// feeder is there until the scope ends.
+::testing::AssertionResult
+OpenPiped(InFile *in, const TempDir &dir, const std::string &data,
+    std::unique_ptr<Feeder> *feeder)
+{
+	feeder->reset(new Feeder(dir / "pipe", data));
+	if (OpenInput(in, (dir / "pipe").c_str()) != 0)
+		return ::testing::AssertionFailure() << "cannot open the pipe";
+	return ::testing::AssertionSuccess();
+}
+
+// Reads what is left of a piped input, so that its writer can finish.
+void
+Drain(InFile *in)
+{
+	char rest[4096];
+	while (ReadFull(in, rest, sizeof rest) > 0)
+		;
+}
+#endif
+
+TEST_F(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
 {
 	const std::string data = Pattern(3 * BlockSize + 1000);
 	const long long all = (long long)data.size();
@@ -131,43 +184,27 @@ TEST(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
 		Outcome reg = Walk(&in, d1.Path(), cases[i]);
 		EXPECT_TRUE(in.Regular) << i;
 		CloseInput(&in);
-
-		TempDir d2;
-		int p[2];
-		ASSERT_EQ(pipe(p), 0);
-		std::thread feed([&] {
-			/* Whatever the steps leave is drained below, so every
-			 * byte is taken and the write end closes cleanly. */
-			size_t off = 0;
-			while (off < data.size()) {
-				ssize_t w = write(p[1], data.data() + off, data.size() - off);
-				if (w <= 0)
-					break;
-				off += (size_t)w;
-			}
-			close(p[1]);
-		});
-		InFile piped;
-		memset(&piped, 0, sizeof piped);
-		piped.Fd = p[0];
-		Outcome ord = Walk(&piped, d2.Path(), cases[i]);
-		EXPECT_FALSE(piped.Regular) << i;
-		char rest[4096];
-		while (ReadFull(&piped, rest, sizeof rest) > 0)
-			;
-		feed.join();
-		CloseInput(&piped);
-
 		EXPECT_EQ(reg.counts, want.counts) << i;
-		EXPECT_EQ(ord.counts, want.counts) << i;
 		EXPECT_TRUE(SameBytes(reg.a, want.a)) << i;
 		EXPECT_TRUE(SameBytes(reg.b, want.b)) << i;
+#ifndef _WIN32
+		TempDir d2;
+		std::unique_ptr<Feeder> feeder;
+		InFile piped;
+		ASSERT_TRUE(OpenPiped(&piped, d2, data, &feeder));
+		Outcome ord = Walk(&piped, d2.Path(), cases[i]);
+		EXPECT_FALSE(piped.Regular) << i;
+		Drain(&piped);
+		CloseInput(&piped);
+		EXPECT_TRUE(feeder->Join()) << i;
+		EXPECT_EQ(ord.counts, want.counts) << i;
 		EXPECT_TRUE(SameBytes(ord.a, want.a)) << i;
 		EXPECT_TRUE(SameBytes(ord.b, want.b)) << i;
+#endif
 	}
 }
 
-TEST(FileLayer, SpanStopsAtTheSizeAndNeverGoesBelowNothing)
+TEST_F(FileLayer, SpanStopsAtTheSizeAndNeverGoesBelowNothing)
 {
 	struct Case {
 		long long pos, n, want;
@@ -180,7 +217,7 @@ TEST(FileLayer, SpanStopsAtTheSizeAndNeverGoesBelowNothing)
 	for (const Case &c : cases) {
 		InFile in;
 		memset(&in, 0, sizeof in);
-		in.Regular = 1;
+		in.Regular = in.ByOffset = 1;
 		in.Size = 100;
 		in.Pos = c.pos;
 		EXPECT_EQ(Span(&in, c.n), c.want) << c.pos << " " << c.n;
@@ -203,8 +240,11 @@ OpenPastHeader(InFile *in, const std::string &path)
 	return ::testing::AssertionSuccess();
 }
 
-TEST(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
+TEST_F(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
 {
+#ifdef _WIN32
+	GTEST_SKIP() << "no truncate(2) of a file that is open";
+#else
 	const std::string data = Pattern(16 + 2 * BlockSize);
 	for (const char *to : { "", "a", "ab" }) {
 		TempDir d;
@@ -229,76 +269,76 @@ TEST(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
 		EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), strchr(to, 'b') ? got : "")) << to;
 		CloseInput(&in);
 	}
+#endif
 }
 
-TEST(FileLayer, AnInputThatGrowsIsReadAsItWasAtItsStat)
+TEST_F(FileLayer, AnInputThatGrowsIsReadAsItWasAtItsStat)
 {
-	const std::string data = Pattern(16 + 1000);
+	/* Read, skipped, and copied to one output and to two. */
+	const std::string data = Pattern(16 + 1000), more = Pattern(5000);
+	for (const char *how : { "r", "s", "a", "ab" }) {
+		TempDir d;
+		WriteFile(d / "G.nes", data);
+		InFile in;
+		ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
+		WriteFile(d / "G.nes", data + more);
+		OutFile a, b, none = NoOutput();
+		CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
+		CreateDerived(&b, (d / "G.nes").c_str(), ".chr", &in);
+		OutFile *x = strchr(how, 'a') ? &a : &none;
+		OutFile *y = strchr(how, 'b') ? &b : &none;
+		static char buf[4000];
+		long long got = how[0] == 'r' ? ReadFull(&in, buf, 3000) :
+		    how[0] == 's' ? SkipBytes(&in, 3000) : CopyBytes(&in, 3000, x, y);
+		EXPECT_EQ(got, 1000) << how;
+		EXPECT_EQ(in.Pos, 16 + 1000) << how;
+		EXPECT_FALSE(MoreData(&in)) << how;
+		EXPECT_EQ(CloseOut(&a), 0);
+		EXPECT_EQ(CloseOut(&b), 0);
+		CloseInput(&in);
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), x == &a ? data.substr(16) : "")) << how;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), y == &b ? data.substr(16) : "")) << how;
+	}
+}
+
+TEST_F(FileLayer, AHeaderOnlyImageThatGrowsHasNothingMore)
+{
+	/* Its size at the fstat is just what was read: nothing follows. */
 	TempDir d;
-	WriteFile(d / "G.nes", data);
+	const std::string header = Pattern(16);
+	WriteFile(d / "G.nes", header);
 	InFile in;
-	ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
-	WriteFile(d / "G.nes", data + Pattern(5000));
+	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	char hdr[16];
+	ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
+	StatInput(&in);
+	EXPECT_TRUE(in.Regular);
+	WriteFile(d / "G.nes", header + Pattern(100));
+	EXPECT_FALSE(MoreData(&in));
 	OutFile a;
 	CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
-	EXPECT_EQ(CopyBytes(&in, 3000, &a, nullptr), 1000);
-	EXPECT_FALSE(MoreData(&in));
+	EXPECT_EQ(CopyBytes(&in, 100, &a, nullptr), 0);
 	EXPECT_EQ(CloseOut(&a), 0);
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), data.substr(16)));
 	CloseInput(&in);
+	EXPECT_EQ(ReadFile(d / "G.prg"), "");
 }
 
-// A reader at a fifo that the tool writes to: it keeps the pipe at one
-// page, so that a writer of a whole block must wait for it, and once it
-// has read cut_after bytes it cuts victim to cut_to bytes; then it reads
-// to the end and saves what it got to save.  Join tells whether it cut.
-class CuttingReader : public FifoChild {
-public:
-	CuttingReader(const std::string &fifo, size_t cut_after,
-	    const std::string &victim, long cut_to, const std::string &save)
-	    : FifoChild(fifo, O_RDONLY | O_NONBLOCK,
-		  [](int fd) { return fcntl(fd, F_SETPIPE_SZ, 4096) >= 0; },
-		  [=](int fd) { return Read(fd, cut_after, victim, cut_to, save); })
-	{
-	}
-private:
-	static int Read(int fd, size_t cut_after, const std::string &victim,
-	    long cut_to, const std::string &save)
-	{
-		std::string got;
-		char buf[4096];
-		bool cut = false;
-		for (;;) {
-			ssize_t r = read(fd, buf, sizeof buf);
-			if ((r < 0 && errno == EAGAIN) || (r == 0 && got.empty())) {
-				usleep(1000);	/* no writer yet, or no byte */
-				continue;
-			}
-			if (r <= 0)
-				break;
-			if (got.empty())	/* the writer is here to stay */
-				fcntl(fd, F_SETFL, 0);
-			got.append(buf, (size_t)r);
-			if (!cut && got.size() >= cut_after) {
-				if (truncate(victim.c_str(), cut_to) != 0)
-					return 2;
-				cut = true;
-			}
-		}
-		WriteFile(save, got);
-		return cut ? 0 : 3;
-	}
-};
-
-TEST(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)
+TEST_F(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)
 {
+#ifdef _WIN32
+	GTEST_SKIP() << "no fifos";
+#else
 	/* The first output gets two blocks; while the second, a fifo, is
 	 * given its first block, the input is cut after that block. */
 	TempDir d;
 	const std::string data = Pattern(16 + 2 * BlockSize);
 	WriteFile(d / "G.nes", data);
-	CuttingReader reader(d / "G.chr", BlockSize / 2, d / "G.nes", 16 + BlockSize,
-	    d / "got");
+	ReaderPlan cut;
+	cut.PipeSize = 4096;
+	cut.CutAfter = BlockSize / 2;
+	cut.Victim = d / "G.nes";
+	cut.CutTo = 16 + BlockSize;
+	FifoReader reader(d / "G.chr", d / "got", cut);
 	InFile in;
 	ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
 	OutFile a, b;
@@ -307,41 +347,86 @@ TEST(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)
 	ASSERT_TRUE(Writable(&b));
 	EXPECT_EQ(CopyBytes(&in, 2 * BlockSize, &a, &b), BlockSize);
 	EXPECT_EQ(in.Pos, 16 + BlockSize);
+	EXPECT_EQ(a.Size, BlockSize);
 	EXPECT_EQ(CloseOut(&a), 0);
 	EXPECT_EQ(CloseOut(&b), 0);
 	CloseInput(&in);
-	ASSERT_TRUE(reader.Join());
+	EXPECT_TRUE(reader.Join());
 	const std::string first = data.substr(16, BlockSize);
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), first));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), first));
+#endif
 }
 
-TEST(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
+TEST_F(FileLayer, TakingBackKeepsTheSizeItLeavesAndWritesGoOnFromThere)
 {
+	TempDir d;
+	WriteFile(d / "G.nes", Pattern(100));
+	InFile in;
+	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	const std::string bytes = Pattern(100);
+	OutFile out;
+	CreateDerived(&out, (d / "G.nes").c_str(), ".prg", &in);
+	WriteOut(&out, bytes.data(), 100);
+	TakeBack(&out, 30);
+	EXPECT_EQ(out.Size, 70);
+	TakeBack(&out, 20);
+	EXPECT_EQ(out.Size, 50);
+	WriteOut(&out, "tail", 4);
+	/* More than it holds cannot be taken back. */
+	OutFile small;
+	CreateDerived(&small, (d / "G.nes").c_str(), ".chr", &in);
+	WriteOut(&small, "ab", 2);
+	TakeBack(&small, 3);
+	EXPECT_FALSE(Writable(&small));
+	EXPECT_EQ(CloseOut(&out), 0);
+	EXPECT_NE(CloseOut(&small), 0);
+	CloseInput(&in);
+	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), bytes.substr(0, 50) + "tail"));
+}
+
+TEST_F(FileLayer, WhatAFifoWasGivenCannotBeTakenBack)
+{
+#ifdef _WIN32
+	GTEST_SKIP() << "no fifos";
+#else
+	TempDir d;
+	WriteFile(d / "G.nes", Pattern(100));
+	ASSERT_EQ(mkfifo((d / "G.chr").c_str(), 0666), 0);
+	int hold = open((d / "G.chr").c_str(), O_RDWR);
+	ASSERT_GE(hold, 0);
+	InFile in;
+	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	OutFile out;
+	CreateDerived(&out, (d / "G.nes").c_str(), ".chr", &in);
+	ASSERT_TRUE(Writable(&out));
+	WriteOut(&out, "abcdef", 6);
+	TakeBack(&out, 2);
+	EXPECT_FALSE(Writable(&out));
+	EXPECT_NE(CloseOut(&out), 0);
+	CloseInput(&in);
+	close(hold);
+#endif
+}
+
+TEST_F(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
+{
+#ifdef _WIN32
+	GTEST_SKIP() << "no file size limit, no /dev/full";
+#else
 	const std::string data = Pattern(16 + 40000);
 	TempDir d;
 	WriteFile(d / "G.nes", data);
 	ASSERT_EQ(symlink("/dev/full", (d / "G.chr").c_str()), 0);
 	CatchWriteSignals();	/* past the limit: EFBIG, not SIGXFSZ */
-	struct rlimit old, lim;
-	ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-
 	for (bool regular : { true, false }) {
+		TempDir p;
+		std::unique_ptr<Feeder> feeder;
 		InFile in;
-		std::thread feed;
-		int p[2] = { -1, -1 };
-		if (regular) {
+		if (regular)
 			ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
-		} else {
-			ASSERT_EQ(pipe(p), 0);
-			memset(&in, 0, sizeof in);
-			in.Fd = p[0];
-			feed = std::thread([&] {
-				ASSERT_EQ(write(p[1], data.data(), data.size()),
-				    (ssize_t)data.size());
-				close(p[1]);
-			});
-		}
+		else
+			ASSERT_TRUE(OpenPiped(&in, p, data, &feeder));
 		char hdr[16];
 		ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
 		(void)unlink((d / "G.prg").c_str());
@@ -350,11 +435,11 @@ TEST(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
 		CreateDerived(&full, (d / "G.nes").c_str(), ".chr", &in);
 		ASSERT_TRUE(Writable(&full));
 
-		lim = old;
+		struct rlimit lim = fsize_;
 		lim.rlim_cur = 10000;
 		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
 		long long got = CopyBytes(&in, 30000, &a, &full);
-		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+		ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &fsize_), 0);
 		/* Both outputs failed; the input had every byte, and what
 		 * follows still reads from where the copy ended. */
 		EXPECT_EQ(got, 30000) << regular;
@@ -366,18 +451,18 @@ TEST(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
 		EXPECT_NE(CloseOut(&a), 0);
 		EXPECT_NE(CloseOut(&full), 0);
 		EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), data.substr(16, 10000))) << regular;
-		if (!regular) {
-			char rest[4096];
-			while (ReadFull(&in, rest, sizeof rest) > 0)
-				;
-			feed.join();
-		}
+		if (!regular)
+			Drain(&in);
 		CloseInput(&in);
 	}
+#endif
 }
 
-TEST(FileLayer, NoDerivedFileIsTheInputOrTheTable)
+TEST_F(FileLayer, NoDerivedFileIsTheInputOrTheTable)
 {
+#ifdef _WIN32
+	GTEST_SKIP() << "links, and /proc";
+#else
 	TempDir d;
 	const std::string img = Pattern(100), table = "the table so far\n";
 	WriteFile(d / "G.nes", img);
@@ -410,13 +495,41 @@ TEST(FileLayer, NoDerivedFileIsTheInputOrTheTable)
 		EXPECT_EQ(ReadFile(d / ("G" + std::string(ext))), "") << ext;
 	}
 	CloseInput(&in);
-	SetTableOutput(-1);
 	close(tfd);
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "table"), table));
+#endif
 }
 
-TEST(FileLayer, ATableThatCannotBeLookedAtKeepsEveryExistingName)
+TEST_F(FileLayer, IdentityIsTheDeviceAndTheInode)
+{
+#ifdef _WIN32
+	GTEST_SKIP() << "identities from the file system, not from stat";
+#else
+	/* An input whose identity is G.prg's inode on another device, then
+	 * on G.prg's own. */
+	TempDir d;
+	WriteFile(d / "G.nes", Pattern(100));
+	WriteFile(d / "G.prg", "an earlier run's");
+	struct stat st;
+	ASSERT_EQ(stat((d / "G.prg").c_str(), &st), 0);
+	for (bool same : { false, true }) {
+		InFile in;
+		ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+		in.HaveStat = in.HaveId = 1;
+		in.Id.Dev = (unsigned long long)st.st_dev + (same ? 0 : 1);
+		in.Id.Ino = (unsigned long long)st.st_ino;
+		OutFile out;
+		CreateDerived(&out, (d / "G.nes").c_str(), ".prg", &in);
+		EXPECT_EQ(Writable(&out), !same) << same;
+		CloseOut(&out);
+		CloseInput(&in);
+	}
+	EXPECT_EQ(ReadFile(d / "G.prg"), "");
+#endif
+}
+
+TEST_F(FileLayer, ATableThatCannotBeLookedAtKeepsEveryExistingName)
 {
 	/* A table whose file cannot be told: any existing name may be it. */
 	TempDir d;
@@ -428,7 +541,6 @@ TEST(FileLayer, ATableThatCannotBeLookedAtKeepsEveryExistingName)
 	OutFile old, fresh;
 	CreateDerived(&old, (d / "G.nes").c_str(), ".hdr", &in);
 	CreateDerived(&fresh, (d / "G.nes").c_str(), ".prm", &in);
-	SetTableOutput(-1);
 	EXPECT_FALSE(Writable(&old));
 	EXPECT_TRUE(Writable(&fresh));
 	EXPECT_NE(CloseOut(&old), 0);
@@ -437,259 +549,5 @@ TEST(FileLayer, ATableThatCannotBeLookedAtKeepsEveryExistingName)
 	EXPECT_EQ(ReadFile(d / "G.hdr"), "old");
 	EXPECT_EQ(ReadFile(d / "G.prm"), "");
 }
-
-#ifdef CARTLOG_FAULTY_READS
-// Images for the failure library, under names that make it misbehave,
-// each beside its model: the image whose row and derived files the
-// misbehaving one must give, under the same name with its first letter
-// changed to the model's.
-struct Misbehaving {
-	TempDir d;
-	std::vector<std::string> bad, model;
-	void Add(const std::string &name, const std::string &img,
-	    const std::string &model_name, const std::string &model_img)
-	{
-		WriteFile(d / name, img);
-		WriteFile(d / model_name, model_img);
-		bad.push_back(name);
-		model.push_back(model_name);
-	}
-};
-
-// Each kind of image the walk tells apart: its parts, doubled banks and
-// the cut image, a trainer, bytes past the sections.
-const struct {
-	const char *kind;
-	ImageDesc desc;
-} kImages[] = {
-	{ "P", Desc(16, 1) },			/* 256 kB + 8 kB */
-	{ "D", Desc(2, 1, 0, 0, 16384) },	/* doubled */
-	{ "T", Desc(1, 1, 4) },			/* a trainer */
-	{ "L", Desc(1, 1, 0, 300) },		/* too long */
-};
-
-// Every kind of image failing at each edge: "E5016-P.nes", whose disk
-// fails from byte 5016 on, beside "C5016-P.nes", the same image cut there.
-void
-FailingDisk(Misbehaving *disk)
-{
-	for (const auto &im : kImages) {
-		const std::string img = MakeImage(im.desc);
-		const long n = (long)img.size();
-		const long body = 16 + (long)TrainerOf(img);
-		const long end = body + im.desc.Rom * 16384L + im.desc.Vrom * 8192L;
-		/* In the header, the trainer, each bank and block and the VROM,
-		 * at their edges, at the sections' end and the very end. */
-		std::vector<long> at = { 10, 16, 17, body + 100, 5016, body + 16383,
-			body + 16384, body + 20000, body + BlockSize, end - 8192,
-			end - 100, end - 1, end, end + 1, n - 1, n };
-		std::sort(at.begin(), at.end());
-		at.erase(std::unique(at.begin(), at.end()), at.end());
-		for (long a : at) {
-			if (a > n)
-				continue;
-			const std::string tag = std::to_string(a) + "-" + im.kind + ".nes";
-			disk->Add("E" + tag, img, "C" + tag, img.substr(0, (size_t)a));
-		}
-	}
-}
-
-// Every kind of image on a file system that misbehaves as prefix asks
-// ("S-P.nes"), beside the same image on a sound one ("M-P.nes").
-void
-OddFileSystem(Misbehaving *fs, const std::string &prefix)
-{
-	for (const auto &im : kImages) {
-		const std::string img = MakeImage(im.desc);
-		fs->Add(prefix + im.kind + ".nes", img,
-		    "M" + prefix.substr(1) + im.kind + ".nes", img);
-	}
-}
-
-RunOptions
-WithFailureLibrary(const std::vector<std::string> &env = {})
-{
-	RunOptions o;
-	o.Env = { std::string("LD_PRELOAD=") + CARTLOG_FAULTY_READS,
-		"ASAN_OPTIONS=verify_asan_link_order=0" };
-	o.Env.insert(o.Env.end(), env.begin(), env.end());
-	return o;
-}
-
-// The table with each row's name given the model's first letter.
-std::string
-Renamed(std::string s, char from, char to)
-{
-	for (size_t i = 0; i + 2 < s.size(); i++)
-		if (s[i] == '|' && s[i + 1] == ' ' && s[i + 2] == from)
-			s[i + 2] = to;
-	return s;
-}
-
-// Runs opts over the misbehaving images under the failure library and over
-// their models without it: the same table, the same derived files.
-void
-ExpectWhatTheModelsGive(const Misbehaving &m, const char *opts, char to)
-{
-	std::vector<std::string> args = { opts };
-	args.insert(args.end(), m.bad.begin(), m.bad.end());
-	RunResult bad = RunCartlog(m.d.Path(), args, WithFailureLibrary());
-	args = { opts };
-	args.insert(args.end(), m.model.begin(), m.model.end());
-	RunResult model = RunCartlog(m.d.Path(), args);
-	EXPECT_EQ(bad.Status, 0) << opts;
-	EXPECT_EQ(bad.Err, "") << opts;
-	ASSERT_FALSE(m.bad.empty());
-	EXPECT_EQ(Renamed(bad.Out, m.bad[0][0], to), model.Out) << opts;
-	for (size_t i = 0; i < m.bad.size(); i++) {
-		const std::string e = m.d / m.bad[i], c = m.d / m.model[i];
-		const std::string es = e.substr(0, e.size() - 4), cs = c.substr(0, c.size() - 4);
-		EXPECT_EQ(DerivedOf(es), DerivedOf(cs)) << opts << " " << m.bad[i];
-		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
-			EXPECT_TRUE(SameBytes(ReadFile(es + ext), ReadFile(cs + ext)))
-			    << opts << " " << m.bad[i] << ext;
-	}
-}
-
-const char *const kScanOptions[] = { "-c", "-d", "-p", "-cd", "-dp", "-cdhp" };
-
-TEST(ReadErrors, GiveWhatTheImageCutThereGives)
-{
-	for (const char *opts : kScanOptions) {
-		Misbehaving disk;
-		FailingDisk(&disk);
-		ExpectWhatTheModelsGive(disk, opts, 'C');
-	}
-	/* And the failing disk was failing: its table is not the clean one,
-	 * and a byte that reads past the sections is still one too many. */
-	Misbehaving disk;
-	FailingDisk(&disk);
-	RunResult r = RunCartlog(disk.d.Path(), { "-c", "E5016-P.nes", "C5016-P.nes",
-	    "E24891-L.nes" }, WithFailureLibrary());
-	EXPECT_EQ(r.Out, Table(Row("E5016-P.nes", "   |H...| 256kB|   8kB|",
-	    "[File is too short]") + Row("C5016-P.nes", "   |H...| 256kB|   8kB|",
-	    "[File is too short]") + Row("E24891-L.nes", "   |H...|  16kB|   8kB|",
-	    "[File is too long]")));
-}
-
-TEST(ReadErrors, AStaleSizeGivesWhatTheBytesGive)
-{
-	/* Z1: one byte more than the file holds, as if exactly one followed
-	 * the sections; Z300: many. */
-	for (const char *prefix : { "Z1-", "Z300-" })
-		for (const char *opts : kScanOptions) {
-			Misbehaving fs;
-			OddFileSystem(&fs, prefix);
-			ExpectWhatTheModelsGive(fs, opts, 'M');
-		}
-}
-
-TEST(ReadErrors, AFileThatRefusesReadsByOffsetIsReadInOrder)
-{
-	for (const char *opts : kScanOptions) {
-		Misbehaving fs;
-		OddFileSystem(&fs, "S-");
-		ExpectWhatTheModelsGive(fs, opts, 'M');
-	}
-	/* The same bytes as from a pipe, too. */
-	TempDir d;
-	const std::string img = MakeImage(Desc(2, 1, 0, 300, 16384));
-	WriteFile(d / "S-G.nes", img);
-	RunResult r = RunCartlog(d.Path(), { "-cdhp", "S-G.nes" }, WithFailureLibrary());
-	EXPECT_EQ(r.Out, Table(Row("S-G.nes", "   |H...|  32kB|   8kB|",
-	    "[File is too long][100 percent doubled]")));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "S-G.prg"), RomOf(img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "S-G.chr"), VromOf(img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "S-G.cut"), CutOf(img)));
-}
-#endif
-
-TEST(ReadErrors, AnImageCutWhileItIsCopiedEndsWhereItWasCut)
-{
-	/* G.prg is a fifo whose reader cuts G.nes after the first block. */
-	TempDir d;
-	const ImageDesc g = Desc(16, 1);
-	const std::string img = MakeImage(g);
-	WriteFile(d / "G.nes", img);
-	CuttingReader reader(d / "G.prg", BlockSize / 2, d / "G.nes", 16 + BlockSize,
-	    d / "got");
-	RunResult r = RunCartlog(d.Path(), { "-cp", "G.nes" });
-	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|",
-	    "[File is too short]")));
-	ASSERT_TRUE(reader.Join());
-	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), RomOf(img).substr(0, BlockSize)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prm"),
-	    PrmFile("H         SLR   S          X022A")));
-	EXPECT_FALSE(Exists(d / "G.chr"));
-}
-
-TEST(ReadErrors, AnImageCutToItsLengthWhileItIsCopiedIsNotTooLong)
-{
-	/* Q.chr is a fifo whose reader cuts the padding off Q.nes after the
-	 * first block of its VROM: the size said one byte followed. */
-	TempDir d;
-	const std::string img = MakeImage(Desc(1, 8, 0, 300));
-	const long exact = 16 + 16384 + 8 * 8192;
-	WriteFile(d / "Q.nes", img);
-	CuttingReader reader(d / "Q.chr", BlockSize / 2, d / "Q.nes", exact, d / "got");
-	RunResult r = RunCartlog(d.Path(), { "-cp", "Q.nes" });
-	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Table(Row("Q.nes", "   |H...|  16kB|  64kB|")));
-	ASSERT_TRUE(reader.Join());
-	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), VromOf(img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "Q.prg"), RomOf(img)));
-	EXPECT_EQ(ReadFile(d / "Q.nes").size(), (size_t)exact);
-}
-
-TEST(TableFile, ADerivedFileThatIsTheTableGetsItsNoteAndTheTableStaysWhole)
-{
-	TempDir d;
-	const std::string img = MakeImage(Desc(1, 1));
-	const std::string cols = "   |H...|  16kB|   8kB|";
-	WriteFile(d / "a.nes", img);
-	WriteFile(d / "G.nes", img);
-
-	/* cartlog -h a.nes > a.hdr */
-	RunOptions redirect;
-	redirect.Stdout = StdoutNamed;
-	redirect.StdoutPath = d / "a.hdr";
-	RunResult r = RunCartlog(d.Path(), { "-h", "a.nes" }, redirect);
-	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Table(Row("a.nes", cols, "[Failed writing header]")));
-
-	/* Derived names that lead to /dev/stdout, the table in a file. */
-	ASSERT_EQ(symlink("/dev/stdout", (d / "G.hdr").c_str()), 0);
-	ASSERT_EQ(symlink("/dev/stdout", (d / "G.chr").c_str()), 0);
-	redirect.StdoutPath = d / "table";
-	r = RunCartlog(d.Path(), { "-hp", "G.nes", "a.nes" }, redirect);
-	EXPECT_EQ(r.Out, Table(Row("G.nes", cols,
-	    "[Failed writing PASOFAMI files][Failed writing header]") + Row("a.nes", cols)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "a.hdr"), HeaderOf(img)));
-}
-
-#ifdef CARTLOG_FAULTY_READS
-TEST(TableFile, ATableWhoseFileCannotBeToldKeepsEveryExistingName)
-{
-	/* cartlog -p x.nes > x.prg, the one fstat of the table failing: an
-	 * existing name may be the table, a new one cannot. */
-	TempDir d;
-	const std::string img = MakeImage(Desc(1, 1));
-	WriteFile(d / "x.nes", img);
-	WriteFile(d / "x.chr", "an earlier run's");
-	RunOptions o = WithFailureLibrary({ "FAULTY_FSTAT_FD=1" });
-	o.Stdout = StdoutNamed;
-	o.StdoutPath = d / "x.prg";
-	RunResult r = RunCartlog(d.Path(), { "-p", "x.nes" }, o);
-	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Err, "");
-	EXPECT_EQ(r.Out, Table(Row("x.nes", "   |H...|  16kB|   8kB|",
-	    "[Failed writing PASOFAMI files]")));
-	EXPECT_EQ(ReadFile(d / "x.chr"), "an earlier run's");
-	EXPECT_EQ(ReadFile(d / "x.prm"), PrmFile("H         SLR   S          X022A"));
-}
-#endif
-#endif
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/harness.h"
 
+#include <algorithm>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include <windows.h>
 #else
 #include <ftw.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,11 +189,15 @@ FifoChild::FifoChild(const std::string &path, int flags,
 		ADD_FAILURE() << path << ": " << strerror(errno);
 		return;
 	}
+	const bool writer = (flags & O_ACCMODE) == O_WRONLY && !(flags & O_NONBLOCK);
 	pid_ = fork();
 	if (pid_ == 0) {
 		alarm(RunTimeLimit);
+		signal(SIGPIPE, SIG_IGN);
+		if (writer && write(ready[1], "", 1) != 1)
+			_exit(126);
 		int fd = open(path.c_str(), flags);
-		if (fd < 0 || !prepare(fd) || write(ready[1], "", 1) != 1)
+		if (fd < 0 || !prepare(fd) || (!writer && write(ready[1], "", 1) != 1))
 			_exit(126);
 		_exit(body(fd));
 	}
@@ -213,14 +220,69 @@ bool
 FifoChild::Join()
 {
 	int status = 0;
-	for (int i = 0; pid_ > 0 && i < 500; i++) {
-		if (waitpid(pid_, &status, WNOHANG) == pid_) {
-			pid_ = -1;
-			return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+	if (pid_ <= 0 || !WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }))
+		return false;
+	pid_ = -1;
+	return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+static int
+ReadAsPlanned(int fd, const std::string &save, const ReaderPlan &plan)
+{
+	/* Until the writer has come and written something. */
+	int n = 0;
+	if (!WaitFor([&] { return ioctl(fd, FIONREAD, &n) == 0 && n > 0; }, RunTimeLimit))
+		return 2;
+	/* And with LetFill, until it stops: blocked on a full pipe, or done. */
+	if (plan.LetFill && !WaitFor([&] {
+		    int was = n;
+		    usleep(20000);
+		    return ioctl(fd, FIONREAD, &n) == 0 && n == was;
+	    }, RunTimeLimit))
+		return 2;
+	fcntl(fd, F_SETFL, 0);
+	std::string got;
+	char buf[4096];
+	bool cut = plan.Victim.empty();
+	while (got.size() < plan.Want) {
+		size_t ask = std::min(sizeof buf, plan.Want - got.size());
+		ssize_t r = read(fd, buf, ask);
+		if (r < 0 && errno == EINTR)
+			continue;
+		if (r <= 0)
+			break;
+		got.append(buf, (size_t)r);
+		if (!cut && got.size() >= plan.CutAfter) {
+			if (truncate(plan.Victim.c_str(), plan.CutTo) != 0)
+				return 3;
+			cut = true;
 		}
-		usleep(10000);
 	}
-	return false;
+	WriteFile(save, got);
+	return cut ? 0 : 4;
+}
+
+FifoReader::FifoReader(const std::string &fifo, const std::string &save,
+    const ReaderPlan &plan)
+    : FifoChild(fifo, O_RDONLY | O_NONBLOCK,
+	  [plan](int fd) { return plan.PipeSize == 0 || fcntl(fd, F_SETPIPE_SZ, plan.PipeSize) >= 0; },
+	  [save, plan](int fd) { return ReadAsPlanned(fd, save, plan); })
+{
+}
+
+Feeder::Feeder(const std::string &fifo, const std::string &bytes)
+    : FifoChild(fifo, O_WRONLY, [](int) { return true; },
+	  [bytes](int fd) {
+		  size_t off = 0;
+		  while (off < bytes.size()) {
+			  ssize_t w = write(fd, bytes.data() + off, bytes.size() - off);
+			  if (w <= 0)
+				  return 1;
+			  off += (size_t)w;
+		  }
+		  return 0;
+	  })
+{
 }
 
 /* Reads fd to its end, or only up to the first line end when head is set. */
@@ -330,6 +392,21 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	return r;
 }
 #endif
+
+bool
+WaitFor(const std::function<bool()> &cond, double seconds)
+{
+	for (double waited = 0; waited < seconds; waited += 0.002) {
+		if (cond())
+			return true;
+#ifdef _WIN32
+		Sleep(2);
+#else
+		usleep(2000);
+#endif
+	}
+	return cond();
+}
 
 ::testing::AssertionResult
 SameBytes(const std::string &got, const std::string &want)

@@ -70,11 +70,16 @@ enum { RunTimeLimit = 30 };
 RunResult RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt = RunOptions());
 
+// Waits up to seconds for cond to hold, looking every few milliseconds.
+// Returns whether it held.
+bool WaitFor(const std::function<bool()> &cond, double seconds = 5);
+
 #ifndef _WIN32
 // A process at a new fifo, there before the tool starts: it makes the fifo,
 // opens it with flags, runs prepare on the descriptor, tells the test that
-// it is ready, then runs body, whose result is its exit status.  Killed at
-// the end of the scope if still there.
+// it is ready, then runs body, whose result is its exit status.  A writer
+// (O_WRONLY without O_NONBLOCK), whose open waits for a reader, is ready
+// before it opens.  Killed at the end of the scope if still there.
 class FifoChild {
 public:
 	FifoChild(const std::string &path, int flags,
@@ -86,6 +91,33 @@ public:
 	bool Join();
 private:
 	int pid_ = -1;
+};
+
+// How a FifoReader reads what the tool writes into its fifo.
+struct ReaderPlan {
+	size_t Want = (size_t)-1;	// leave once this many bytes came
+	bool LetFill = false;		// let the pipe fill first, so that the
+					// writer has to wait for the reader
+	int PipeSize = 0;		// the pipe's size, 0 for the system's
+	size_t CutAfter = 0;		// once this many came, cut Victim
+	std::string Victim;		// to CutTo bytes (none when empty)
+	long CutTo = 0;
+};
+
+// A reader at a new fifo that the tool writes to: it reads as plan says
+// until the writer is done or Want came, and saves what came to save.
+// Join tells whether it did all that plan asked.
+class FifoReader : public FifoChild {
+public:
+	FifoReader(const std::string &fifo, const std::string &save,
+	    const ReaderPlan &plan = ReaderPlan());
+};
+
+// A writer at a new fifo that the tool reads from, as a shell's process
+// substitution would be: it writes bytes and leaves.
+class Feeder : public FifoChild {
+public:
+	Feeder(const std::string &fifo, const std::string &bytes);
 };
 #endif
 

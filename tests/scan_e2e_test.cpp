@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -322,36 +323,59 @@ TEST(Pasofami, RandomImagesComeBackWhole)
 	}
 }
 
-#ifndef _WIN32
-TEST(Safety, DerivedFilesNeverOverwriteTheInput)
+TEST(Safety, NoDerivedFileIsWrittenOverTheInput)
 {
-	TempDir d;
-	const ImageDesc s = Desc(2, 1, 0, 0, 16384);
-	std::string img = MakeImage(s);
-	for (const char *n : { "A.prg", "B.prm", "C.chr", "D.cut", "L.nes" })
-		WriteFile(d / n, img);
-	ASSERT_EQ(symlink("L.nes", (d / "L.prg").c_str()), 0);
+	/* Every way a derived name can lead back to the image being read,
+	 * for each derived file, all of which a doubled image is due. */
+	const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
 	const std::string cols = "   |H...|  32kB|   8kB|";
 	const std::string pas = "[Failed writing PASOFAMI files]";
-	const std::string cut = "[Failed writing cut image]";
-
-	RunResult r = RunCartlog(d.Path(), { "-cdp", "A.prg", "B.prm", "C.chr" });
-	EXPECT_EQ(r.Out, Table(Row("A.prg", cols, "[100 percent doubled]" + pas) +
-	    Row("B.prm", cols, "[100 percent doubled]" + pas) +
-	    Row("C.chr", cols, "[100 percent doubled]" + pas)));
-	/* The other files of each set are written as usual. */
-	EXPECT_TRUE(SameBytes(ReadFile(d / "A.chr"), VromOf(img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "B.prg"), RomOf(img)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "C.cut"), CutOf(img)));
-	r = RunCartlog(d.Path(), { "-d", "D.cut" });
-	EXPECT_EQ(r.Out, Table(Row("D.cut", cols, "[100 percent doubled]" + cut)));
-	/* A link by another name that leads back to the input. */
-	r = RunCartlog(d.Path(), { "-p", "L.prg" });
-	EXPECT_EQ(r.Out, Table(Row("L.prg", cols, pas)));
-	for (const char *n : { "A.prg", "B.prm", "C.chr", "D.cut", "L.nes" })
-		EXPECT_TRUE(SameBytes(ReadFile(d / n), img)) << n;
+	const struct {
+		const char *ext, *note;
+	} exts[] = {
+		{ ".hdr", "[Failed writing header]" }, { ".prm", pas.c_str() },
+		{ ".prg", pas.c_str() }, { ".chr", pas.c_str() },
+		{ ".cut", "[Failed writing cut image]" },
+	};
+	const struct {
+		const char *way, *listed;	/* listed: G for G.ext, ./G, or G.nes */
+	} ways[] = {
+		{ "its own name", "G" }, { "another spelling", "./G" },
+#ifndef _WIN32
+		{ "a hard link", "G.nes" }, { "a symbolic link", "G.nes" },
+#endif
+	};
+	for (const auto &e : exts) {
+		for (const auto &w : ways) {
+			TempDir d;
+			const std::string derived = std::string("G") + e.ext;
+			const std::string listed = strcmp(w.listed, "G.nes") == 0 ?
+			    w.listed : w.listed + std::string(e.ext);
+			const std::string image = strcmp(w.listed, "G.nes") == 0 ? "G.nes" : derived;
+			WriteFile(d / image, img);
+#ifndef _WIN32
+			if (strcmp(w.way, "a hard link") == 0) {
+				ASSERT_EQ(link((d / "G.nes").c_str(), (d / derived).c_str()), 0);
+			} else if (strcmp(w.way, "a symbolic link") == 0) {
+				ASSERT_EQ(symlink("G.nes", (d / derived).c_str()), 0);
+			}
+#endif
+			RunResult r = RunCartlog(d.Path(), { "-cdhp", listed });
+			EXPECT_EQ(r.Out, Lines(Table(Row(listed, cols,
+			    std::string("[100 percent doubled]") + e.note)))) << e.ext << " " << w.way;
+			EXPECT_TRUE(SameBytes(ReadFile(d / image), img)) << e.ext << " " << w.way;
+			/* The rest of the set is written as usual. */
+			if (strcmp(e.ext, ".chr") != 0) {
+				EXPECT_TRUE(SameBytes(ReadFile(d / "G.chr"), VromOf(img))) << e.ext << " " << w.way;
+			}
+			if (strcmp(e.ext, ".cut") != 0) {
+				EXPECT_TRUE(SameBytes(ReadFile(d / "G.cut"), CutOf(img))) << e.ext << " " << w.way;
+			}
+		}
+	}
 }
 
+#ifndef _WIN32
 TEST(Safety, AnotherInputsDerivedFileIsRewrittenOnlyBetweenReads)
 {
 	TempDir d;
@@ -467,36 +491,6 @@ TEST(WriteFailures, CreatesThatTheSystemRefusesAreNotes)
 	}
 }
 
-// Feeds each named fifo from a child process of its own, as a shell's
-// process substitution would.
-class Feeders {
-public:
-	void Add(const std::string &path, const std::string &bytes)
-	{
-		mkfifo(path.c_str(), 0666);
-		pid_t pid = fork();
-		if (pid == 0) {
-			signal(SIGPIPE, SIG_IGN);
-			FILE *f = fopen(path.c_str(), "wb");
-			if (f != nullptr) {
-				fwrite(bytes.data(), 1, bytes.size(), f);
-				fclose(f);
-			}
-			_exit(0);
-		}
-		pids_.push_back(pid);
-	}
-	~Feeders()
-	{
-		for (pid_t pid : pids_) {
-			kill(pid, SIGKILL);
-			waitpid(pid, nullptr, 0);
-		}
-	}
-private:
-	std::vector<pid_t> pids_;
-};
-
 TEST(Safety, PipesGiveWhatRegularFilesGive)
 {
 	std::vector<Case> cases = SizeCases();
@@ -507,9 +501,11 @@ TEST(Safety, PipesGiveWhatRegularFilesGive)
 	RunResult want = RunCartlog(reg.Path(), Args("-cdhp", cases));
 	RunResult got;
 	{
-		Feeders feed;
+		/* Each input a fifo fed by a process of its own, as a shell's
+		 * process substitution would be. */
+		std::vector<std::unique_ptr<Feeder>> feed;
 		for (const Case &c : cases)
-			feed.Add(pipe / c.name, MakeImage(c.desc));
+			feed.emplace_back(new Feeder(pipe / c.name, MakeImage(c.desc)));
 		got = RunCartlog(pipe.Path(), Args("-cdhp", cases));
 	}
 	EXPECT_EQ(got.Out, want.Out);
