@@ -127,7 +127,9 @@ least_calls() {	# OPTIONS: from the listing's columns, the cut images and
 		# the images that are too long
 	local opts=$1
 	"$bin" -d "${files[@]}" >/dev/null
-	ls g*.cut 2>/dev/null | sed 's/\.cut$/.nes/' >"$work/cuts" || true
+	for f in g*.cut; do
+		[ -e "$f" ] && echo "${f%.cut}.nes"
+	done >"$work/cuts"
 	"$bin" -c "${files[@]}" | awk -F'|' '/too long/ { n = $2; gsub(/^ +| +$/, "", n); print n }' >"$work/long"
 	"$bin" "${files[@]}" | awk -F'|' -v o="$opts" -v cuts="$work/cuts" -v long="$work/long" '
 	BEGIN { while ((getline c < cuts) > 0) cut[c] = 1

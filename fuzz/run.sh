@@ -29,7 +29,7 @@ printf -- '-p\0a.nes\0a.prg\0-h\0a.hdr' >"$corpus/args/derived"
 
 for target in fuzz_image fuzz_args; do
 	dir=$corpus/${target#fuzz_}
-	echo "$target: ${seconds}s on $(ls "$dir" | wc -l) seeds"
+	echo "$target: ${seconds}s on $(find "$dir" -type f | wc -l) seeds"
 	(cd "$crashes" && "$build/fuzz/$target" -max_total_time="$seconds" \
 	    -max_len=200000 -print_final_stats=1 "$dir" 2>&1 | tail -n 12)
 done

@@ -105,7 +105,8 @@ $top/cartlog.txt" "$(unzip -Z1 "$zip" | sort)"
 for f in LICENSE.txt README.txt cartlog.txt; do
 	lines=$(unzip -p "$zip" "$top/$f" | wc -l)
 	crlf=$(unzip -p "$zip" "$top/$f" | grep -c "$(printf '\r')\$" || true)
-	[ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] ||
-	    fail "$zip: $f does not end every line in CR LF"
+	if [ "$lines" -eq 0 ] || [ "$lines" -ne "$crlf" ]; then
+		fail "$zip: $f does not end every line in CR LF"
+	fi
 done
 echo "check-install: $zip holds cartlog.exe and its text files in CR LF"

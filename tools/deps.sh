@@ -28,7 +28,11 @@ apt_get() {
 		exit 1
 	fi
 	apt-get update -qq
+	# Split on purpose: package names hold no blanks and no patterns.
+	set -f
+	# shellcheck disable=SC2086
 	DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $absent
+	set +f
 }
 
 # version_at_least HAVE WANT: true when dotted version HAVE >= WANT.
@@ -81,7 +85,7 @@ PROBE
 	rm -rf "$probe"
 }
 
-for round in 1 2 3 4; do
+for _ in 1 2 3 4; do
 	missing=$(missing_tools)
 	[ -z "$missing" ] && break
 	if ! debian || [ "$(id -u)" -ne 0 ]; then
@@ -91,7 +95,10 @@ for round in 1 2 3 4; do
 		fi
 		exit 1
 	fi
+	set -f
+	# shellcheck disable=SC2046
 	apt_get $(printf '%s\n' "$missing" | cut -d'|' -f2)
+	set +f
 done
 [ -z "$missing" ] || { echo "deps.sh: still missing after installing: $(printf '%s\n' "$missing" | cut -d'|' -f1)" >&2; exit 1; }
 

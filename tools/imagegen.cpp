@@ -39,14 +39,14 @@ MakeImage(const ImageDesc &desc)
 	}
 	if (desc.Equal >= 0 && desc.Rom == 2) {
 		/* Bank two is bank one with the first 16384 - Equal bytes changed. */
-		for (long i = 0; i < BankSize; i++) {
+		for (size_t i = 0; i < (size_t)BankSize; i++) {
 			char c = img[start + i];
-			img[start + BankSize + i] = i < BankSize - desc.Equal ?
+			img[start + BankSize + i] = i < (size_t)(BankSize - desc.Equal) ?
 			    (char)(c ^ 0x5a) : c;
 		}
 	}
 	if (desc.Delta < 0)
-		img.resize(img.size() + desc.Delta);
+		img.resize(img.size() - (size_t)-desc.Delta);
 	for (long i = 0; i < desc.Delta; i++)
 		img += (char)(0xe0 + i % 16);
 	return img;

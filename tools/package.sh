@@ -121,7 +121,6 @@ pack() {
 	fi
 }
 
-made=""
 if wants deb; then
 	rm -f "$out"/cartlog_*.deb
 	# Given every time, so that no maintainer cached by an earlier run survives.
@@ -132,19 +131,18 @@ if wants deb; then
 		rm -f "$deb"
 		die "the .deb came out with no Depends; nothing was left"
 	fi
-	made="$made $deb"
+	printf '%s\n' "$deb"
 fi
 if wants tgz; then
 	rm -f "$out"/cartlog-*-Linux.tar.gz
 	build static -DCARTLOG_STATIC=ON
 	pack static TGZ
-	made="$made $(ls "$out"/cartlog-*-Linux.tar.gz)"
+	printf '%s\n' "$out"/cartlog-*-Linux.tar.gz
 fi
 if wants zip; then
 	rm -f "$out"/cartlog-*-win64.zip
 	build win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
 	pack win ZIP
-	made="$made $(ls "$out"/cartlog-*-win64.zip)"
+	printf '%s\n' "$out"/cartlog-*-win64.zip
 fi
 rm -rf "$out/_CPack_Packages"
-printf '%s\n' $made
