@@ -42,8 +42,6 @@ if(WIN32)
   install(FILES ${cartlog_gen}/README.txt ${cartlog_gen}/LICENSE.txt
     DESTINATION . COMPONENT notes)
 else()
-  # gzip -n leaves out the name and time, so the bytes depend on the text only.
-  find_program(CARTLOG_GZIP gzip REQUIRED)
   string(TIMESTAMP CARTLOG_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
   file(READ LICENSE license)
   string(REGEX REPLACE "\n+$" "" license "${license}")
@@ -52,15 +50,14 @@ else()
   set(CARTLOG_LICENSE_TEXT " ${license}")
   configure_file(cmake/debian/copyright.in ${cartlog_gen}/copyright @ONLY)
   configure_file(cmake/debian/changelog.in ${cartlog_gen}/changelog @ONLY)
-  foreach(f ${cartlog_page} ${cartlog_gen}/changelog)
-    get_filename_component(name ${f} NAME)
-    add_custom_command(OUTPUT ${cartlog_gen}/${name}.gz
-      COMMAND ${CARTLOG_GZIP} -9nc ${f} > ${cartlog_gen}/${name}.gz
-      DEPENDS ${f}
-      VERBATIM)
-  endforeach()
-  add_custom_target(cartlog_docs ALL DEPENDS
-    ${cartlog_gen}/cartlog.1.gz ${cartlog_gen}/changelog.gz)
+  # Compressed when installed, so that only installing and packaging need
+  # gzip; each just before the install of its file.
+  install(CODE "execute_process(COMMAND \${CMAKE_COMMAND} \"-DIN=${cartlog_page}\"
+      \"-DOUT=${cartlog_gen}/cartlog.1.gz\" -P \"${PROJECT_SOURCE_DIR}/cmake/gzip.cmake\"
+      COMMAND_ERROR_IS_FATAL ANY)" COMPONENT tool)
+  install(CODE "execute_process(COMMAND \${CMAKE_COMMAND} \"-DIN=${cartlog_gen}/changelog\"
+      \"-DOUT=${cartlog_gen}/changelog.gz\" -P \"${PROJECT_SOURCE_DIR}/cmake/gzip.cmake\"
+      COMMAND_ERROR_IS_FATAL ANY)" COMPONENT debian EXCLUDE_FROM_ALL)
   install(TARGETS cartlog RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
   install(FILES ${cartlog_gen}/cartlog.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)

@@ -102,7 +102,7 @@ CheckRow(const std::string &coloured, const std::string &name,
 		return;
 	}
 	Require(out.size() >= 55 + 1, "row too short");
-	for (size_t pos : { 0, 31, 35, 40, 47, 54 })
+	for (size_t pos : { 0u, 31u, 35u, 40u, 47u, 54u })
 		Require(out[pos] == '|', "row columns out of place");
 	std::string notes = out.substr(55);
 	Require(!notes.empty() && notes.back() == '\n', "row without a line end");
@@ -173,7 +173,7 @@ Fixture(int i)
 	h.resize(16, '\0');
 	std::string bank(16384, '\0');
 	for (size_t j = 0; j < bank.size(); j++)
-		bank[j] = (char)(j * 31 + i);
+		bank[j] = (char)(j * 31 + (size_t)i);
 	std::string vrom(8192, 'v');
 	switch (i) {
 	case 0:
