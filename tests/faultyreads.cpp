@@ -47,12 +47,15 @@ Next(const char *name)
 }
 
 // The last part of the name of fd's file, into buf; "" when it has none.
+// errno is left as it was.
 const char *
 BaseOf(int fd, char *buf, size_t size)
 {
 	char link[64];
+	int saved = errno;
 	snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
 	ssize_t n = readlink(link, buf, size - 1);
+	errno = saved;
 	if (n <= 0)
 		return "";
 	buf[n] = '\0';
@@ -187,11 +190,16 @@ NoOffsets(int fd)
 	return true;
 }
 
+// Where fd stands, or -1 for a pipe; errno is left as it was, which the
+// caller may still be about to read.
 off64_t
 RealOffset(int fd)
 {
 	static auto real = Next<off64_t (*)(int, off64_t, int)>("lseek64");
-	return real(fd, 0, SEEK_CUR);
+	int saved = errno;
+	off64_t at = real(fd, 0, SEEK_CUR);
+	errno = saved;
+	return at;
 }
 
 // How many of n bytes at off may be read from fd; -1 when none, with errno

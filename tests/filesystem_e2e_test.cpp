@@ -387,6 +387,22 @@ TEST(SystemFaults, AReadErrorAfterAShortReadEndsAPipeThere)
 	EXPECT_EQ(DerivedOf(d / "P"), ".prm .prg");
 }
 
+TEST(SystemFaults, AnInterruptedReadOfAPipeIsMadeAgainUpToItsEnd)
+{
+	/* P.nes is a fifo with a short image; its second read is
+	 * interrupted, and its last finds the end. */
+	TempDir d;
+	const std::string img = MakeImage(Desc(2, 1, 0, -20000));
+	WriteFile(d / "C.nes", img);
+	Feeder feed(d / "P.nes", img);
+	RunResult r = RunCartlog(d.Path(), { "-cp", "P.nes" },
+	    WithFailureLibrary({ "FAULTS=read@P.nes:EINTR#2+1" }));
+	RunResult model = RunCartlog(d.Path(), { "-cp", "C.nes" });
+	EXPECT_EQ(model.Out, Table(Row("C.nes", "   |H...|  32kB|   8kB|", "[File is too short]")));
+	EXPECT_EQ(Renamed(r.Out, 'P', 'C'), model.Out);
+	EXPECT_TRUE(SameBytes(ReadFile(d / "P.prg"), ReadFile(d / "C.prg")));
+}
+
 TEST(SystemFaults, TheSecondOutputIsAskedOnlyForWhatTheFirstGot)
 {
 	/* The VROM of a doubled image goes to .chr and to .cut: a read error
