@@ -306,6 +306,28 @@ WaitBlockedInWrite(int pid, int sig)
 	return WaitFor([&] { return BlockedIn(pid) == SYS_write && !Pending(pid, sig); });
 }
 
+// Reads a fifo that the test holds open both ways, so that it never ends,
+// until want bytes came or the tool pid has stopped writing to it.
+std::string
+DrainFifo(int fifo, size_t want, int pid)
+{
+	std::string got;
+	char buf[4096];
+	struct pollfd pfd = { fifo, POLLIN, 0 };
+	while (got.size() < want) {
+		if (poll(&pfd, 1, 200) == 0) {
+			if (BlockedIn(pid) != SYS_write)
+				break;
+			continue;
+		}
+		ssize_t r = read(fifo, buf, sizeof buf);
+		if (r <= 0)
+			break;
+		got.append(buf, (size_t)r);
+	}
+	return got;
+}
+
 TEST(Faults, ASignalDuringAWriteToADerivedFifoLosesNoByte)
 {
 	/* With one page in the pipe, the first signal cuts the block's write
@@ -327,21 +349,7 @@ TEST(Faults, ASignalDuringAWriteToADerivedFifoLosesNoByte)
 			kill(pid, SIGPIPE);
 		}
 		EXPECT_TRUE(WaitBlockedInWrite(pid, SIGPIPE));
-		/* Until the whole ROM is there, or the tool has stopped
-		 * writing: the test holds a write end, so no end of file. */
-		char buf[4096];
-		struct pollfd pfd = { fifo, POLLIN, 0 };
-		while (got.size() < 16 * 16384) {
-			if (poll(&pfd, 1, 200) == 0) {
-				if (BlockedIn(pid) != SYS_write)
-					break;
-				continue;
-			}
-			ssize_t r = read(fifo, buf, sizeof buf);
-			if (r <= 0)
-				break;
-			got.append(buf, (size_t)r);
-		}
+		got = DrainFifo(fifo, 16 * 16384, pid);
 	};
 	RunResult r = RunCartlog(d.Path(), { "-p", "G.nes" }, o);
 	close(fifo);
@@ -413,14 +421,7 @@ TEST(Faults, AnImageThatGrowsWhileTheToolWaitsIsReadAsItWas)
 		EXPECT_EQ(write(fd, img.data() + was.size(), img.size() - was.size()),
 		    (ssize_t)(img.size() - was.size()));
 		close(fd);
-		char buf[4096];
-		struct pollfd pfd = { fifo, POLLIN, 0 };
-		while (got.size() < full + kPrm0.size() && poll(&pfd, 1, 5000) > 0) {
-			ssize_t r = read(fifo, buf, sizeof buf);
-			if (r <= 0)
-				break;
-			got.append(buf, (size_t)r);
-		}
+		got = DrainFifo(fifo, full + kPrm0.size(), pid);
 	};
 	RunResult r = RunCartlog(d.Path(), { "-dp", "W.nes" }, o);
 	close(fifo);

@@ -333,12 +333,8 @@ TEST_F(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)
 	TempDir d;
 	const std::string data = Pattern(16 + 2 * BlockSize);
 	WriteFile(d / "G.nes", data);
-	ReaderPlan cut;
-	cut.PipeSize = 4096;
-	cut.CutAfter = BlockSize / 2;
-	cut.Victim = d / "G.nes";
-	cut.CutTo = 16 + BlockSize;
-	FifoReader reader(d / "G.chr", d / "got", cut);
+	FifoReader reader(d / "G.chr", d / "got",
+	    CutWhileCopied(d / "G.nes", 16 + BlockSize, BlockSize / 2));
 	InFile in;
 	ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
 	OutFile a, b;

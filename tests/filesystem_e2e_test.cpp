@@ -197,12 +197,8 @@ TEST(ReadErrors, AnImageCutWhileItIsCopiedEndsWhereItWasCut)
 	const ImageDesc g = Desc(16, 1);
 	const std::string img = MakeImage(g);
 	WriteFile(d / "G.nes", img);
-	ReaderPlan cut;
-	cut.PipeSize = 4096;
-	cut.CutAfter = BlockSize / 2;
-	cut.Victim = d / "G.nes";
-	cut.CutTo = 16 + BlockSize;
-	FifoReader reader(d / "G.prg", d / "got", cut);
+	FifoReader reader(d / "G.prg", d / "got",
+	    CutWhileCopied(d / "G.nes", 16 + BlockSize, BlockSize / 2));
 	RunResult r = RunCartlog(d.Path(), { "-cp", "G.nes" });
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|",
@@ -222,12 +218,8 @@ TEST(ReadErrors, AnImageCutToItsLengthWhileItIsCopiedIsNotTooLong)
 	const std::string img = MakeImage(Desc(1, 8, 0, 300));
 	const long exact = 16 + 16384 + 8 * 8192;
 	WriteFile(d / "Q.nes", img);
-	ReaderPlan cut;
-	cut.PipeSize = 4096;
-	cut.CutAfter = BlockSize / 2;
-	cut.Victim = d / "Q.nes";
-	cut.CutTo = exact;
-	FifoReader reader(d / "Q.chr", d / "got", cut);
+	FifoReader reader(d / "Q.chr", d / "got",
+	    CutWhileCopied(d / "Q.nes", exact, BlockSize / 2));
 	RunResult r = RunCartlog(d.Path(), { "-cp", "Q.nes" });
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Out, Table(Row("Q.nes", "   |H...|  16kB|  64kB|")));

@@ -262,6 +262,17 @@ ReadAsPlanned(int fd, const std::string &save, const ReaderPlan &plan)
 	return cut ? 0 : 4;
 }
 
+ReaderPlan
+CutWhileCopied(const std::string &victim, long cut_to, size_t after)
+{
+	ReaderPlan plan;
+	plan.PipeSize = 4096;
+	plan.CutAfter = after;
+	plan.Victim = victim;
+	plan.CutTo = cut_to;
+	return plan;
+}
+
 FifoReader::FifoReader(const std::string &fifo, const std::string &save,
     const ReaderPlan &plan)
     : FifoChild(fifo, O_RDONLY | O_NONBLOCK,

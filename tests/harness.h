@@ -104,6 +104,11 @@ struct ReaderPlan {
 	long CutTo = 0;
 };
 
+// The plan of a reader that keeps the pipe at one page, so that a writer of
+// more has to wait for it, and once after bytes came cuts victim to cut_to
+// bytes, as another program might while the tool copies.
+ReaderPlan CutWhileCopied(const std::string &victim, long cut_to, size_t after);
+
 // A reader at a new fifo that the tool writes to: it reads as plan says
 // until the writer is done or Want came, and saves what came to save.
 // Join tells whether it did all that plan asked.
