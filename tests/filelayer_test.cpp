@@ -544,6 +544,14 @@ TEST_F(FileLayer, ATableThatCannotBeLookedAtKeepsEveryExistingName)
 	CloseInput(&in);
 	EXPECT_EQ(ReadFile(d / "G.hdr"), "old");
 	EXPECT_EQ(ReadFile(d / "G.prm"), "");
+	/* With no table named, what is there is taken again. */
+	SetTableOutput(-1);
+	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	CreateDerived(&old, (d / "G.nes").c_str(), ".hdr", &in);
+	EXPECT_TRUE(Writable(&old));
+	EXPECT_EQ(CloseOut(&old), 0);
+	CloseInput(&in);
+	EXPECT_EQ(ReadFile(d / "G.hdr"), "");
 }
 
 }  // namespace
