@@ -167,11 +167,10 @@ ResetChild(const RunOptions &opt)
 #endif
 		for (int fd = 3; fd < 1024; fd++)
 			close(fd);
-	if (opt.FileSizeLimit >= 0) {
-		struct rlimit rl;
-		rl.rlim_cur = rl.rlim_max = (rlim_t)opt.FileSizeLimit;
-		setrlimit(RLIMIT_FSIZE, &rl);
-	}
+	struct rlimit fsize;
+	fsize.rlim_cur = fsize.rlim_max =
+	    (rlim_t)(opt.FileSizeLimit >= 0 ? opt.FileSizeLimit : (long)RunFileLimit);
+	setrlimit(RLIMIT_FSIZE, &fsize);
 	if (opt.OpenFileLimit >= 0) {
 		struct rlimit rl;
 		rl.rlim_cur = rl.rlim_max = (rlim_t)opt.OpenFileLimit;

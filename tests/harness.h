@@ -37,7 +37,7 @@ struct RunOptions {
 	bool NoStdin = false;		// start with standard input closed
 	bool NoStdout = false;		// and standard output; Out is then ""
 	bool NoStderr = false;		// and standard error; Err is then ""
-	long FileSizeLimit = -1;	// RLIMIT_FSIZE in bytes
+	long FileSizeLimit = -1;	// RLIMIT_FSIZE in bytes, below RunFileLimit
 	long OpenFileLimit = -1;	// RLIMIT_NOFILE
 	bool IgnorePipeSignal = false;	// start with SIGPIPE ignored
 	StdoutKind Stdout = StdoutFile;
@@ -60,6 +60,10 @@ struct RunResult {
 
 // Seconds a run may take before it is killed with SIGALRM.
 enum { RunTimeLimit = 30 };
+
+// The most a run may write to one file, far above what any test's image
+// gives: a run that writes without end fails instead of filling the disk.
+enum { RunFileLimit = 64 << 20 };
 
 // Runs cartlog with args in directory dir, as a shell would start it:
 // default signal dispositions, nothing blocked, no descriptors but the
