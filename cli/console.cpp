@@ -90,8 +90,8 @@ WriteChars(HANDLE h, const char *s, int n)
 		while (j < n && s[j] != '\n')
 			j++;
 		if (j > i)
-			w += MultiByteToWideChar(CP_UTF8, 0, s + i, j - i, Wide + w,
-			    2 * TextMax - 2 - w);
+			w += MultiByteToWideChar(CP_UTF8, 0, s + i, j - i,
+			    Wide + w, 2 * TextMax - 2 - w);
 		if (j < n) {
 			Wide[w++] = L'\r';
 			Wide[w++] = L'\n';
@@ -101,8 +101,8 @@ WriteChars(HANDLE h, const char *s, int n)
 	}
 	for (int done = 0; done < w;) {
 		DWORD put = 0;
-		if (!WriteConsoleW(h, Wide + done, (DWORD)(w - done), &put, NULL) ||
-		    put == 0)
+		if (!WriteConsoleW(h, Wide + done, (DWORD)(w - done), &put,
+		    NULL) || put == 0)
 			return -1;
 		done += (int)put;
 	}

@@ -29,7 +29,8 @@ Relay(InFile *in, long long ahead, long long n, OutFile *a, OutFile *b)
 	long long done = 0;
 
 	while (done < n) {
-		long long want = n - done < (long long)BlockSize ? n - done : (long long)BlockSize;
+		long long want = n - done < (long long)BlockSize ? n - done :
+		    (long long)BlockSize;
 		long long got = ReadAhead(in, ahead + done, CopyBlock, want);
 		WriteOut(a, CopyBlock, got);
 		WriteOut(b, CopyBlock, got);
@@ -69,14 +70,15 @@ KernelMove(InFile *in, long long pos, long long n, OutFile *out)
 
 	while (done < n) {
 		long long at = pos + done;
+		off_t from = (off_t)at;
 		size_t ask = CallSize(n - done);
 		long long r;
-		if (out != NULL) {
+		if (out != NULL)
 			r = KernelCopyTo(out, in->Fd, &at, ask);
-		} else {
-			off_t from = (off_t)at;
-			r = NullDevice() < 0 ? -1 : sendfile(NullDevice(), in->Fd, &from, ask);
-		}
+		else if (NullDevice() >= 0)
+			r = sendfile(NullDevice(), in->Fd, &from, ask);
+		else
+			break;	/* the block reads them instead */
 		if (r < 0 && errno == EINTR)
 			continue;
 		if (r <= 0)

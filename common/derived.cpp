@@ -161,8 +161,10 @@ KernelCopyTo(OutFile *out, int from, long long *pos, size_t n)
 	off_t off = (off_t)*pos;
 	long long r;
 
-	if (!Writable(out))
+	if (!Writable(out)) {
+		errno = EBADF;
 		return -1;
+	}
 	WritingDerived = 1;
 	r = copy_file_range(from, &off, out->Fd, NULL, n, 0);
 	WritingDerived = 0;

@@ -111,7 +111,8 @@ ReadSome(InFile *in, long long pos, void *buf, size_t n)
 		if (r >= 0 || errno != ESPIPE)
 			return r;
 		/* A regular file that cannot be read by offset: some FUSE
-		 * files and virtual files.  Nothing was read; go on in order. */
+		 * files and virtual files.  Nothing was read: go on in
+		 * order. */
 		ReadInOrder(in, pos);
 #endif
 	}
@@ -128,8 +129,8 @@ ReadAhead(InFile *in, long long ahead, void *buf, long long n)
 	long long got = 0;
 
 	while (got < n) {
-		long long r = ReadSome(in, in->Pos + ahead + got, (char *)buf + got,
-		    CallSize(n - got));
+		long long r = ReadSome(in, in->Pos + ahead + got,
+		    (char *)buf + got, CallSize(n - got));
 		if (r < 0 && errno == EINTR)
 			continue;
 		/* A read error ends the data, as the end of the file does. */

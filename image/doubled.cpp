@@ -41,7 +41,8 @@ ScanBanks(InFile *in, const RomHeader *h, const char *name,
 	if (second <= 0)
 		return n;
 	/* Partners missing from a short second bank count as unequal. */
-	SuspCount = (int16_t)CountEqual(banks, banks + RomBankSize, (long)second);
+	SuspCount = (int16_t)CountEqual(banks, banks + RomBankSize,
+	    (long)second);
 	if (!BanksDoubled() || (h->Flags & FlagTrainer))
 		return n;
 	/*
