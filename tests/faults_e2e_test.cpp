@@ -453,17 +453,30 @@ TEST(DerivedFifos, WithoutAReaderIsANoteNotAHang)
 
 TEST(DerivedFifos, WithAReaderGetEveryByte)
 {
-	TempDir d;
-	const ImageDesc g = Desc(16, 1);
-	std::string img = MakeImage(g);
-	WriteFile(d / "G.nes", img);
-	ReaderPlan full;
-	full.LetFill = true;
-	FifoReader reader(d / "G.prg", d / "got", full);
-	RunResult r = RunCartlog(d.Path(), { "-p", "G.nes" });
-	EXPECT_EQ(r.Out, Table(Row("G.nes", "   |H...| 256kB|   8kB|")));
-	ASSERT_TRUE(reader.Join());
-	EXPECT_TRUE(SameBytes(ReadFile(d / "got"), RomOf(img)));
+	/* A whole ROM that fills the pipe, and a VROM section that a cut
+	 * image takes as well. */
+	const struct {
+		const char *fifo;
+		ImageDesc desc;
+		const char *opts, *cols, *notes;
+	} cases[] = {
+		{ "G.prg", Desc(16, 1), "-p", "   |H...| 256kB|   8kB|", "" },
+		{ "G.chr", Desc(2, 1, 0, 0, 16384), "-dp", "   |H...|  32kB|   8kB|",
+		  "[100 percent doubled]" },
+	};
+	for (const auto &c : cases) {
+		TempDir d;
+		std::string img = MakeImage(c.desc);
+		WriteFile(d / "G.nes", img);
+		ReaderPlan full;
+		full.LetFill = true;
+		FifoReader reader(d / c.fifo, d / "got", full);
+		RunResult r = RunCartlog(d.Path(), { c.opts, "G.nes" });
+		EXPECT_EQ(r.Out, Table(Row("G.nes", c.cols, c.notes))) << c.fifo;
+		EXPECT_TRUE(reader.Join()) << c.fifo;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "got"), strcmp(c.fifo, "G.prg") == 0 ?
+		    RomOf(img) : VromOf(img))) << c.fifo;
+	}
 }
 
 #endif

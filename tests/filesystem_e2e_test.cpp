@@ -334,6 +334,13 @@ TEST(SystemFaults, EachIsANoteOrNothingAndTheRunGoesOn)
 		  { { ".cut", "" } } },
 		{ "a write that moves nothing is a failure", "write@G.prm:zero", big, "-p", "",
 		  pas.c_str(), ".prm .prg .chr", { { ".prm", "" } } },
+		{ "a write interrupted, then one that moves nothing",
+		  "write@G.prm:EINTR#1+1 write@G.prm:zero#2", big, "-p", "", pas.c_str(),
+		  ".prm .prg .chr", { { ".prm", "" } } },
+		{ "a file that stops taking reads by offset: the second copy fails, whole or not",
+		  "copy_file_range@G.nes:ESPIPE pread@G.nes:ESPIPE#2", doubled, "-dp", "",
+		  "[100 percent doubled][Failed writing cut image]", ".prm .prg .chr .cut",
+		  { { ".cut", CutOf(MakeImage(doubled)).substr(0, 16 + 16384) } } },
 		{ "a file that cannot be emptied is left as it was", "ftruncate@G.hdr:EPERM",
 		  big, "-h", "an earlier header, longer than this one", "[Failed writing header]",
 		  ".hdr", { { ".hdr", "an earlier header, longer than this one" } } },
@@ -401,24 +408,35 @@ TEST(SystemFaults, AnInterruptedReadOfAPipeIsMadeAgainUpToItsEnd)
 	EXPECT_TRUE(SameBytes(ReadFile(d / "P.prg"), ReadFile(d / "C.prg")));
 }
 
-TEST(SystemFaults, TheSecondOutputIsAskedOnlyForWhatTheFirstGot)
+TEST(SystemFaults, TwoOutputsOfOneSectionHoldTheSameBytes)
 {
-	/* The VROM of a doubled image goes to .chr and to .cut: a read error
-	 * there while the .chr is copied, once, ends the image for both, as
-	 * C.nes, the image cut there, gives. */
-	TempDir d;
+	/* The VROM of a doubled image goes to .chr and to .cut, each in a
+	 * copy of its own: a read error in the first, after 1000 bytes, or at
+	 * the start of the second, ends the image for both, as the image cut
+	 * there gives. */
 	const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
-	const size_t at = 16 + 32768 + 1000;
-	WriteFile(d / "G.nes", img);
-	WriteFile(d / "C.nes", img.substr(0, at));
-	RunResult r = RunCartlog(d.Path(), { "-dp", "G.nes" }, WithFailureLibrary({
-	    "FAULTS=copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.chr:EIO#2+1 "
-	    "pread@G.nes:EIO#2+1" }));
-	RunResult model = RunCartlog(d.Path(), { "-dp", "C.nes" });
-	EXPECT_EQ(Renamed(r.Out, 'G', 'C'), model.Out);
-	for (const char *ext : { ".prm", ".prg", ".chr", ".cut" })
-		EXPECT_TRUE(SameBytes(ReadFile(d / ("G" + std::string(ext))),
-		    ReadFile(d / ("C" + std::string(ext))))) << ext;
+	const struct {
+		const char *faults;
+		size_t at;
+	} cases[] = {
+		{ "copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.chr:EIO#2+1 "
+		  "pread@G.nes:EIO#2+1", 16 + 32768 + 1000 },
+		{ "copy_file_range@G.cut:EIO pread@G.nes:EIO#2+1", 16 + 32768 },
+	};
+	for (const auto &c : cases) {
+		TempDir d;
+		WriteFile(d / "G.nes", img);
+		WriteFile(d / "C.nes", img.substr(0, c.at));
+		RunResult r = RunCartlog(d.Path(), { "-dp", "G.nes" },
+		    WithFailureLibrary({ std::string("FAULTS=") + c.faults }));
+		RunResult model = RunCartlog(d.Path(), { "-dp", "C.nes" });
+		EXPECT_EQ(Renamed(r.Out, 'G', 'C'), model.Out) << c.faults;
+		EXPECT_EQ(model.Out, Table(Row("C.nes", "   |H...|  32kB|   8kB|",
+		    "[File is too short]"))) << c.faults;
+		for (const char *ext : { ".prm", ".prg", ".chr", ".cut" })
+			EXPECT_TRUE(SameBytes(ReadFile(d / ("G" + std::string(ext))),
+			    ReadFile(d / ("C" + std::string(ext))))) << c.faults << ext;
+	}
 }
 
 TEST(TableFile, OnlyTheDeviceAndTheInodeTogetherAreTheTable)
