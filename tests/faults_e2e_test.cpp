@@ -394,6 +394,44 @@ TEST(Faults, ClosedStandardStreamsFailTheRunAndTakeNoFile)
 	}
 }
 
+TEST(Faults, NoFileTakesAClosedStandardDescriptor)
+{
+	/* All three closed, and the tool held in its write of G.prg, a fifo
+	 * with a full pipe, while the image and the .prg are open: 0, 1 and
+	 * 2 are the null device. */
+	if (ReadFile("/proc/self/syscall") == "<missing>")
+		GTEST_SKIP() << "no /proc/PID/syscall to see where the tool waits";
+	TempDir d;
+	const std::string img = MakeImage(Desc(2, 1));
+	WriteFile(d / "G.nes", img);
+	ASSERT_EQ(mkfifo((d / "G.prg").c_str(), 0666), 0);
+	int fifo = open((d / "G.prg").c_str(), O_RDWR | O_NONBLOCK);
+	ASSERT_GE(fifo, 0);
+	const std::string page(4096, 'f');
+	size_t full = 0;
+	for (ssize_t w; (w = write(fifo, page.data(), page.size())) > 0;)
+		full += (size_t)w;
+	std::string links[3], got;
+	RunOptions o;
+	o.NoStdin = o.NoStdout = o.NoStderr = true;
+	o.Meanwhile = [&](int pid) {
+		EXPECT_TRUE(WaitBlockedInWrite(pid, SIGPIPE));
+		for (int fd = 0; fd < 3; fd++) {
+			char path[64], link[4096];
+			snprintf(path, sizeof path, "/proc/%d/fd/%d", pid, fd);
+			ssize_t n = readlink(path, link, sizeof link - 1);
+			links[fd] = n > 0 ? std::string(link, (size_t)n) : "<closed>";
+		}
+		got = DrainFifo(fifo, full + RomOf(img).size(), pid);
+	};
+	RunResult r = RunCartlog(d.Path(), { "-p", "G.nes" }, o);
+	close(fifo);
+	EXPECT_EQ(r.Status, 1);
+	for (int fd = 0; fd < 3; fd++)
+		EXPECT_EQ(links[fd], "/dev/null") << fd;
+	EXPECT_TRUE(SameBytes(got.substr(std::min(full, got.size())), RomOf(img)));
+}
+
 TEST(Faults, AnImageThatGrowsWhileTheToolWaitsIsReadAsItWas)
 {
 	/* W.prm is a fifo with a full pipe: while the tool waits to write it,
