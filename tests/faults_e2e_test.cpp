@@ -394,6 +394,22 @@ TEST(Faults, ClosedStandardStreamsFailTheRunAndTakeNoFile)
 	}
 }
 
+// Makes a fifo at path, held open both ways by the test and its pipe
+// filled, so that a writer waits until the test drains it; *full is what
+// the filling took.  Returns the descriptor, or -1.
+int
+FullFifo(const std::string &path, size_t *full)
+{
+	if (mkfifo(path.c_str(), 0666) != 0)
+		return -1;
+	int fifo = open(path.c_str(), O_RDWR | O_NONBLOCK);
+	const std::string page(4096, 'f');
+	*full = 0;
+	for (ssize_t w; fifo >= 0 && (w = write(fifo, page.data(), page.size())) > 0;)
+		*full += (size_t)w;
+	return fifo;
+}
+
 TEST(Faults, NoFileTakesAClosedStandardDescriptor)
 {
 	/* All three closed, and the tool held in its write of G.prg, a fifo
@@ -404,13 +420,9 @@ TEST(Faults, NoFileTakesAClosedStandardDescriptor)
 	TempDir d;
 	const std::string img = MakeImage(Desc(2, 1));
 	WriteFile(d / "G.nes", img);
-	ASSERT_EQ(mkfifo((d / "G.prg").c_str(), 0666), 0);
-	int fifo = open((d / "G.prg").c_str(), O_RDWR | O_NONBLOCK);
-	ASSERT_GE(fifo, 0);
-	const std::string page(4096, 'f');
 	size_t full = 0;
-	for (ssize_t w; (w = write(fifo, page.data(), page.size())) > 0;)
-		full += (size_t)w;
+	int fifo = FullFifo(d / "G.prg", &full);
+	ASSERT_GE(fifo, 0);
 	std::string links[3], got;
 	RunOptions o;
 	o.NoStdin = o.NoStdout = o.NoStderr = true;
@@ -444,13 +456,9 @@ TEST(Faults, AnImageThatGrowsWhileTheToolWaitsIsReadAsItWas)
 	const std::string was = img.substr(0, 16 + 20000);
 	WriteFile(d / "W.nes", was);
 	WriteFile(d / "M.nes", was);
-	ASSERT_EQ(mkfifo((d / "W.prm").c_str(), 0666), 0);
-	int fifo = open((d / "W.prm").c_str(), O_RDWR | O_NONBLOCK);
-	ASSERT_GE(fifo, 0);
-	const std::string page(4096, 'f');
 	size_t full = 0;
-	for (ssize_t w; (w = write(fifo, page.data(), page.size())) > 0;)
-		full += (size_t)w;
+	int fifo = FullFifo(d / "W.prm", &full);
+	ASSERT_GE(fifo, 0);
 	std::string got;
 	RunOptions o;
 	o.Meanwhile = [&](int pid) {
