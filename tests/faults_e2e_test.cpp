@@ -196,6 +196,9 @@ TEST(Faults, RowsLostEarlierFailTheRunThoughTheEndGetsThrough)
 
 TEST(Faults, EveryDescriptorIsGivenBackAfterItsUse)
 {
+#ifdef CARTLOG_EMULATED
+	GTEST_SKIP() << "the emulator's own descriptors count against the limit";
+#endif
 	/* Under a limit with room for the standard three, an image and one
 	 * or two files: a descriptor that one image leaks leaves none for the
 	 * next ones, whose rows then carry notes. */
@@ -274,6 +277,18 @@ TEST(Faults, AReaderGoneBeforeTheStartEndsTheRunBySigpipe)
 	EXPECT_EQ(ReadFile(d / "G.prg").size(), 32768u);
 }
 
+// Tells whether /proc/PID/syscall shows the tool's own system calls: not
+// under an emulator, whose calls it shows instead.
+bool
+CanWatchTheToolsCalls()
+{
+#ifdef CARTLOG_EMULATED
+	return false;
+#else
+	return ReadFile("/proc/self/syscall") != "<missing>";
+#endif
+}
+
 // The system call that process pid is blocked in, or -1 when it runs.
 long
 BlockedIn(int pid)
@@ -339,8 +354,8 @@ TEST(Faults, ASignalDuringAWriteToADerivedFifoLosesNoByte)
 	int fifo = open((d / "G.prg").c_str(), O_RDWR);
 	ASSERT_GE(fifo, 0);
 	ASSERT_GE(fcntl(fifo, F_SETPIPE_SZ, 4096), 0);
-	if (ReadFile("/proc/self/syscall") == "<missing>")
-		GTEST_SKIP() << "no /proc/PID/syscall to see where the tool waits";
+	if (!CanWatchTheToolsCalls())
+		GTEST_SKIP() << "no /proc/PID/syscall that shows where the tool waits";
 	std::string got;
 	RunOptions o;
 	o.Meanwhile = [&](int pid) {
@@ -415,8 +430,8 @@ TEST(Faults, NoFileTakesAClosedStandardDescriptor)
 	/* All three closed, and the tool held in its write of G.prg, a fifo
 	 * with a full pipe, while the image and the .prg are open: 0, 1 and
 	 * 2 are the null device. */
-	if (ReadFile("/proc/self/syscall") == "<missing>")
-		GTEST_SKIP() << "no /proc/PID/syscall to see where the tool waits";
+	if (!CanWatchTheToolsCalls())
+		GTEST_SKIP() << "no /proc/PID/syscall that shows where the tool waits";
 	TempDir d;
 	const std::string img = MakeImage(Desc(2, 1));
 	WriteFile(d / "G.nes", img);
@@ -449,8 +464,8 @@ TEST(Faults, AnImageThatGrowsWhileTheToolWaitsIsReadAsItWas)
 	/* W.prm is a fifo with a full pipe: while the tool waits to write it,
 	 * W.nes grows from a short image to a whole doubled one.  M.nes, the
 	 * image as it was, is the model. */
-	if (ReadFile("/proc/self/syscall") == "<missing>")
-		GTEST_SKIP() << "no /proc/PID/syscall to see where the tool waits";
+	if (!CanWatchTheToolsCalls())
+		GTEST_SKIP() << "no /proc/PID/syscall that shows where the tool waits";
 	TempDir d;
 	const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
 	const std::string was = img.substr(0, 16 + 20000);

@@ -231,7 +231,7 @@ Pretend(int fd, int got, Stat *st)
 		st->st_dev ^= 0x5a5a;
 	long long more = got == 0 && S_ISREG(st->st_mode) ? Tagged(fd, 'Z') : -1;
 	if (more > 0)
-		st->st_size += more;
+		st->st_size += (decltype(st->st_size))more;
 	return got;
 }
 

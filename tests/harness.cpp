@@ -320,14 +320,30 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 {
 	TempDir cap;
 	std::string outp = cap / "out", errp = cap / "err";
+	std::vector<std::string> words;
+#ifdef CARTLOG_EMULATOR
+	/* A tool for another machine runs under qemu-user, which gives it
+	 * argv[0] and whatever of the environment is for it alone: a library
+	 * to preload is the tool's, not qemu's. */
+	words = { CARTLOG_EMULATOR, "-L", CARTLOG_EMULATOR_ROOT, "-0", opt.Argv0 };
+	for (const auto &e : opt.Env)
+		if (e.compare(0, 11, "LD_PRELOAD=") == 0)
+			words.insert(words.end(), { "-E", e });
+	words.push_back(CARTLOG_BIN);
+#else
+	words = { opt.Argv0 };
+#endif
+	words.insert(words.end(), args.begin(), args.end());
 	std::vector<char *> argv;
-	argv.push_back(const_cast<char *>(opt.Argv0.c_str()));
-	for (const auto &a : args)
-		argv.push_back(const_cast<char *>(a.c_str()));
+	for (auto &w : words)
+		argv.push_back(const_cast<char *>(w.c_str()));
 	argv.push_back(nullptr);
 	std::vector<char *> envp;
 	for (const auto &e : opt.Env)
-		envp.push_back(const_cast<char *>(e.c_str()));
+#ifdef CARTLOG_EMULATOR
+		if (e.compare(0, 11, "LD_PRELOAD=") != 0)
+#endif
+			envp.push_back(const_cast<char *>(e.c_str()));
 	envp.push_back(nullptr);
 
 	int fo = -1;
@@ -362,7 +378,11 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 		    (opt.NoStdout && close(1) != 0) || (opt.NoStderr && close(2) != 0))
 			_exit(126);
 		ResetChild(opt);
+#ifdef CARTLOG_EMULATOR
+		execve(CARTLOG_EMULATOR, argv.data(), envp.data());
+#else
 		execve(CARTLOG_BIN, argv.data(), envp.data());
+#endif
 		_exit(127);
 	}
 	int forkerr = errno;

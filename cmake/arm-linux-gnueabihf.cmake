@@ -1,0 +1,9 @@
+# Cross-builds cartlog for 32-bit ARM Linux with hardware floating point
+# (Raspberry Pi OS armhf) with Debian's cross compiler:
+#   cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+# Tests then run under qemu-arm, which CTest starts as the emulator.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CARTLOG_TRIPLET arm-linux-gnueabihf)
+set(CARTLOG_DEB_ARCH armhf)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

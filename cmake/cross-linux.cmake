@@ -1,0 +1,24 @@
+# What the ARM toolchain files share: Debian's cross compiler for
+# CARTLOG_TRIPLET, its sysroot, and qemu-user to run what it builds, with
+# no binfmt_misc needed or assumed.
+set(CMAKE_C_COMPILER ${CARTLOG_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${CARTLOG_TRIPLET}-g++)
+set(CMAKE_STRIP ${CARTLOG_TRIPLET}-strip CACHE FILEPATH "")
+set(CARTLOG_SYSROOT /usr/${CARTLOG_TRIPLET})
+
+set(CMAKE_FIND_ROOT_PATH ${CARTLOG_SYSROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The Debian architecture that the packages carry.
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${CARTLOG_DEB_ARCH})
+
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  find_program(CARTLOG_QEMU qemu-aarch64)
+else()
+  find_program(CARTLOG_QEMU qemu-arm)
+endif()
+if(CARTLOG_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CARTLOG_QEMU} -L ${CARTLOG_SYSROOT})
+endif()
