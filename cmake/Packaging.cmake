@@ -87,6 +87,9 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageModes.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
+elseif(CMAKE_CROSSCOMPILING AND CARTLOG_DEB_ARCH)
+  # The ARM archives, named by Debian's names of their machines.
+  set(CPACK_SYSTEM_NAME Linux-${CARTLOG_DEB_ARCH})
 endif()
 # Which components each package holds and where, read when cpack runs.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackComponents.cmake)

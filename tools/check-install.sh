@@ -3,9 +3,10 @@
 # tool runs from there and that its manual page renders without a warning;
 # then makes the packages (tools/package.sh, with the caller's
 # CARTLOG_MAINTAINER) in BUILD_DIR/packages and checks each: what it holds
-# and with which modes, the Debian package's Depends against the binary,
-# lintian's verdict and its hardening tags, the archive's static binary,
-# the CR LF text of the Windows zip.
+# and with which modes, each Debian package's Depends against its binary,
+# lintian's verdict and its hardening tags, each archive's static binary,
+# the table that each Linux package's tool prints (under qemu-user for
+# ARM), the CR LF text of the Windows zip.
 #   tools/check-install.sh BUILD_DIR
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,8 +47,34 @@ pkgs=$build/packages
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "$build/CMakeCache.txt names no project version"
 
-deb=$pkgs/cartlog_${version}_amd64.deb
-same "$deb" "./usr/
+# The table of the sample images, as the installed tool prints it: what
+# every packaged tool must print, on whatever machine it runs.
+cmake --build "$build" --target mksamples >/dev/null
+mkdir "$scratch/samples"
+"$build/mksamples" "$scratch/samples" >/dev/null
+# Names without blanks, split on purpose.
+images="plain.nes doubled.nes trainer.nes short.nes padded.nes norom.nes missing.nes"
+# shellcheck disable=SC2086
+table=$(cd "$scratch/samples" && "$prefix/bin/cartlog" -c $images)
+
+# runs ARCH BINARY: checks that BINARY prints that table, under qemu-user
+# where it is for another machine.
+runs() {
+	case $1 in
+	amd64) run="" ;;
+	arm64) run="qemu-aarch64 -L /usr/aarch64-linux-gnu" ;;
+	armhf) run="qemu-arm -L /usr/arm-linux-gnueabihf" ;;
+	esac
+	# shellcheck disable=SC2086
+	got=$(cd "$scratch/samples" && $run "$2" -c $images) ||
+	    fail "$2 did not run"
+	same "the table of $2" "$table" "$got"
+}
+
+# check_deb ARCH: the Debian package for machine ARCH.
+check_deb() {
+	deb=$pkgs/cartlog_${version}_$1.deb
+	same "$deb" "./usr/
 ./usr/bin/
 ./usr/bin/cartlog
 ./usr/share/
@@ -58,24 +85,34 @@ same "$deb" "./usr/
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/cartlog.1.gz" "$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sort)"
-# Whatever the builder's umask: directories and the binary 0755, files 0644.
-same "$deb modes" "" "$(dpkg-deb -c "$deb" | awk '
-	$6 ~ /\/$/ || $6 ~ /bin\/cartlog$/ { if ($1 !~ /^.rwxr-xr-x$/) print $1, $6; next }
-	$1 != "-rw-r--r--" { print $1, $6 }
-	$2 != "root/root" { print $2, $6 }')"
-# Depends must ask for the newest glibc symbol version the binary uses.
-dpkg-deb -x "$deb" "$scratch/deb"
-need=$(objdump -T "$scratch/deb/usr/bin/cartlog" |
-    sed -n 's/.*GLIBC_\([0-9][0-9.]*\).*/\1/p' | sort -V | tail -n 1)
-same "$deb Depends" "libc6 (>= $need)" "$(dpkg-deb -f "$deb" Depends)"
-lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with $deb"
-hardening=$(lintian -I "$deb" 2>/dev/null | grep hardening- || true)
-[ -z "$hardening" ] || fail "$deb is not hardened: $hardening"
-echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it, hardening included"
+	# Whatever the builder's umask: directories and the binary 0755,
+	# files 0644.
+	same "$deb modes" "" "$(dpkg-deb -c "$deb" | awk '
+		$6 ~ /\/$/ || $6 ~ /bin\/cartlog$/ { if ($1 !~ /^.rwxr-xr-x$/) print $1, $6; next }
+		$1 != "-rw-r--r--" { print $1, $6 }
+		$2 != "root/root" { print $2, $6 }')"
+	same "$deb Architecture" "$1" "$(dpkg-deb -f "$deb" Architecture)"
+	# Depends must ask for the newest glibc symbol version the binary
+	# uses.
+	dpkg-deb -x "$deb" "$scratch/deb-$1"
+	need=$(readelf -W --dyn-syms "$scratch/deb-$1/usr/bin/cartlog" |
+	    sed -n 's/.*GLIBC_\([0-9][0-9.]*\).*/\1/p' | sort -V | tail -n 1)
+	same "$deb Depends" "libc6 (>= $need)" "$(dpkg-deb -f "$deb" Depends)"
+	lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with $deb"
+	hardening=$(lintian -I "$deb" 2>/dev/null | grep hardening- || true)
+	[ -z "$hardening" ] || fail "$deb is not hardened: $hardening"
+	runs "$1" "$scratch/deb-$1/usr/bin/cartlog"
+	echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it, hardening included; its tool prints the table"
+}
 
-tgz=$pkgs/cartlog-$version-Linux.tar.gz
-top=cartlog-$version-Linux
-same "$tgz" "$top/bin/
+# check_tgz ARCH: the Linux archive for machine ARCH.
+check_tgz() {
+	case $1 in
+	amd64) top=cartlog-$version-Linux ;;
+	*) top=cartlog-$version-Linux-$1 ;;
+	esac
+	tgz=$pkgs/$top.tar.gz
+	same "$tgz" "$top/bin/
 $top/bin/cartlog
 $top/share/
 $top/share/doc/
@@ -85,14 +122,21 @@ $top/share/doc/cartlog/README.md
 $top/share/man/
 $top/share/man/man1/
 $top/share/man/man1/cartlog.1.gz" "$(tar -tzf "$tgz" | sort)"
-same "$tgz modes" "" "$(tar -tvzf "$tgz" | awk '
-	$6 ~ /\/$/ || $6 ~ /bin\/cartlog$/ { if ($1 !~ /^.rwxr-xr-x$/) print $1, $6; next }
-	$1 != "-rw-r--r--" { print $1, $6 }')"
-tar -xzf "$tgz" -C "$scratch"
-readelf -l "$scratch/$top/bin/cartlog" | grep -q INTERP &&
-    fail "$tgz: bin/cartlog is linked dynamically"
-"$scratch/$top/bin/cartlog" -c >/dev/null
-echo "check-install: $tgz holds the static tool, its page, README and LICENSE"
+	same "$tgz modes" "" "$(tar -tvzf "$tgz" | awk '
+		$6 ~ /\/$/ || $6 ~ /bin\/cartlog$/ { if ($1 !~ /^.rwxr-xr-x$/) print $1, $6; next }
+		$1 != "-rw-r--r--" { print $1, $6 }')"
+	tar -xzf "$tgz" -C "$scratch"
+	if readelf -l "$scratch/$top/bin/cartlog" | grep -q INTERP; then
+		fail "$tgz: bin/cartlog is linked dynamically"
+	fi
+	runs "$1" "$scratch/$top/bin/cartlog"
+	echo "check-install: $tgz holds the static tool, its page, README and LICENSE; its tool prints the table"
+}
+
+for arch in amd64 arm64 armhf; do
+	check_deb "$arch"
+	check_tgz "$arch"
+done
 
 zip=$pkgs/cartlog-$version-win64.zip
 top=cartlog-$version-win64

@@ -1,34 +1,44 @@
 #!/bin/sh
 # Makes the packages of the source tree, each from a Release build of its
 # own below OUT, and leaves them in OUT:
-#   deb  cartlog_VERSION_amd64.deb      the Debian package
-#   tgz  cartlog-VERSION-Linux.tar.gz   the Linux archive, its binary static
-#   zip  cartlog-VERSION-win64.zip      the Windows archive (mingw-w64)
+#   deb        cartlog_VERSION_amd64.deb            the Debian package
+#   tgz        cartlog-VERSION-Linux.tar.gz         the Linux archive, its
+#                                                   binary static
+#   zip        cartlog-VERSION-win64.zip            the Windows archive
+#   deb-arm64  cartlog_VERSION_arm64.deb            the same two for 64-bit
+#   tgz-arm64  cartlog-VERSION-Linux-arm64.tar.gz   ARM (Raspberry Pi OS)
+#   deb-armhf  cartlog_VERSION_armhf.deb            and for 32-bit ARM
+#   tgz-armhf  cartlog-VERSION-Linux-armhf.tar.gz
 #
-#   tools/package.sh OUT [deb] [tgz] [zip]       (all three by default)
+#   tools/package.sh OUT [KIND...]       (all seven by default)
 #
-# CARTLOG_MAINTAINER names the Debian package's maintainer, as "Name
-# <address>"; the .deb is made only with one.  SOURCE_DATE_EPOCH defaults
-# to the last commit's time, or outside a git checkout that git can read
-# (a release tarball, a tree from git archive) to the time of the newest
-# file of the tree, so that the same sources give the same bytes wherever,
-# and under whatever umask, they are built.  Nothing is made unless every
-# tool that the kinds asked for need is there.
+# CARTLOG_MAINTAINER names the Debian packages' maintainer, as "Name
+# <address>"; a .deb is made only with one.  SOURCE_DATE_EPOCH defaults
+# to the last commit's time, or outside a git checkout (a release tarball,
+# a tree from git archive) to the time of the newest file of the tree, so
+# that the same sources give the same bytes wherever, and under whatever
+# umask, they are built.  Nothing is made unless every tool that the kinds
+# asked for need is there, and a run that fails leaves nothing in OUT.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+all_kinds="deb tgz zip deb-arm64 tgz-arm64 deb-armhf tgz-armhf"
 usage() {
-	echo "usage: tools/package.sh OUT [deb] [tgz] [zip]" >&2
+	echo "usage: tools/package.sh OUT [KIND...], KIND one of: $all_kinds" >&2
 	exit 2
 }
 [ $# -ge 1 ] || usage
 dest=$1
 shift
-[ $# -gt 0 ] || set -- deb tgz zip
+# shellcheck disable=SC2086
+[ $# -gt 0 ] || set -- $all_kinds
 kinds=" "
 for k in "$@"; do
-	case $k in
-	deb|tgz|zip) kinds="$kinds$k " ;;
-	*) usage ;;
+	case " $all_kinds " in
+	*" $k "*) kinds="$kinds$k " ;;
+	*)
+		echo "package.sh: no such kind of package: $k" >&2
+		usage
+		;;
 	esac
 done
 wants() {
@@ -47,22 +57,55 @@ require() {	# COMMAND WHAT-FOR DEBIAN-PACKAGE
 	command -v "$1" >/dev/null 2>&1 || need="$need
     $1, $2 (Debian package $3)"
 }
+# have FILE WHAT-FOR DEBIAN-PACKAGE: a file that a build needs.
+have() {
+	[ -e "$1" ] || need="$need
+    $1, $2 (Debian package $3)"
+}
+# debs and tgzs: whether any .deb, or any archive, was asked for.
+debs=false
+tgzs=false
+for k in $kinds; do
+	case $k in
+	deb*) debs=true ;;
+	tgz*) tgzs=true ;;
+	esac
+done
 require cmake "to build" cmake
 require cpack "to pack" cmake
 require c++ "to build" g++
-if wants deb || wants tgz; then
+if $debs || $tgzs; then
 	require gzip "for the manual page" gzip
 fi
-if wants deb; then
+if $debs; then
 	require dpkg-shlibdeps "for the .deb's Depends" dpkg-dev
 	require dpkg-deb "to check the .deb" dpkg
 	require file "for the .deb's Depends" file
+fi
+if wants tgz; then
+	have "/usr/lib/$(uname -m)-linux-gnu/libc.a" "the static C library" libc6-dev
 fi
 if wants zip; then
 	require x86_64-w64-mingw32-g++-posix "for the Windows build" g++-mingw-w64-x86-64-posix
 	require x86_64-w64-mingw32-windres "for the Windows build's manifest" binutils-mingw-w64-x86-64
 	require groff "for the manual page as text" groff-base
 fi
+for arch in arm64 armhf; do
+	case $arch in
+	arm64) triplet=aarch64-linux-gnu ;;
+	armhf) triplet=arm-linux-gnueabihf ;;
+	esac
+	if wants "deb-$arch" || wants "tgz-$arch"; then
+		require "$triplet-g++" "for the $arch build" "g++-$triplet"
+	fi
+	if wants "deb-$arch"; then
+		# dpkg-shlibdeps finds the package of the C library there.
+		have "/lib/$triplet/libc.so.6" "for the $arch .deb's Depends" "libc6:$arch"
+	fi
+	if wants "tgz-$arch"; then
+		have "/usr/$triplet/lib/libc.a" "the static C library for $arch" "libc6-dev-$arch-cross"
+	fi
+done
 [ -z "$need" ] || die "missing, so nothing was made:$need
 (tools/deps.sh PACKAGE... installs them on Debian)"
 
@@ -106,11 +149,14 @@ build() {
 	}
 }
 
-# pack DIR GENERATOR: the package of OUT/DIR, left in OUT.  The modes of
-# what a package holds are set as it is packed; the .deb's outer ar
-# archive takes each member's mode from the umask, so that is fixed here.
+# pack DIR GENERATOR ARCH: the package of OUT/DIR, for Debian's machine
+# ARCH, left in OUT.  The modes of what a package holds are set as it is
+# packed; the .deb's outer ar archive takes each member's mode from the
+# umask, so that is fixed here.  dpkg-shlibdeps reads the libraries of the
+# package's machine, which DEB_HOST_ARCH names.
 pack() {
-	log=$(cd "$out/$1" && umask 022 && cpack -G "$2" -B "$out" 2>&1) || {
+	log=$(cd "$out/$1" && umask 022 &&
+	    env DEB_HOST_ARCH="$3" cpack -G "$2" -B "$out" 2>&1) || {
 		printf '%s\n' "$log" >&2
 		die "cpack -G $2 failed"
 	}
@@ -121,28 +167,70 @@ pack() {
 	fi
 }
 
-if wants deb; then
-	rm -f "$out"/cartlog_*.deb
-	# Given every time, so that no maintainer cached by an earlier run survives.
-	build deb "-DCARTLOG_MAINTAINER=$CARTLOG_MAINTAINER"
-	pack deb DEB
-	deb=$(ls "$out"/cartlog_*.deb)
-	if [ -z "$(dpkg-deb -f "$deb" Depends)" ]; then
-		rm -f "$deb"
-		die "the .deb came out with no Depends; nothing was left"
+# A run that fails leaves nothing in OUT: what it made is taken away.
+made=""
+cleanup() {
+	status=$?
+	if [ "$status" -ne 0 ]; then
+		for f in $made; do rm -rf "$f"; done
+		rm -rf "$out/_CPack_Packages"
 	fi
-	printf '%s\n' "$deb"
-fi
-if wants tgz; then
-	rm -f "$out"/cartlog-*-Linux.tar.gz
-	build static -DCARTLOG_STATIC=ON
-	pack static TGZ
-	printf '%s\n' "$out"/cartlog-*-Linux.tar.gz
-fi
-if wants zip; then
-	rm -f "$out"/cartlog-*-win64.zip
-	build win -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
-	pack win ZIP
-	printf '%s\n' "$out"/cartlog-*-win64.zip
-fi
+	exit "$status"
+}
+trap cleanup EXIT
+
+# make KIND: builds and packs one kind, and prints the package's path.
+make_kind() {
+	case $1 in
+	deb|tgz|zip) arch=amd64 ;;
+	*) arch=${1#*-} ;;
+	esac
+	toolchain=""
+	case $1 in
+	zip) toolchain=$root/cmake/mingw-w64-x86_64.cmake ;;
+	*-arm64) toolchain=$root/cmake/aarch64-linux-gnu.cmake ;;
+	*-armhf) toolchain=$root/cmake/arm-linux-gnueabihf.cmake ;;
+	esac
+	case $1 in
+	deb*)
+		file=$out/cartlog_${version}_$arch.deb
+		rm -f "$file"
+		made="$made $out/build-$1 $file"
+		# Given every time, so that no maintainer cached by an earlier
+		# run survives.
+		build "build-$1" "-DCARTLOG_MAINTAINER=$CARTLOG_MAINTAINER" \
+		    ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"}
+		pack "build-$1" DEB "$arch"
+		if [ -z "$(dpkg-deb -f "$file" Depends)" ]; then
+			die "the .deb came out with no Depends"
+		fi
+		;;
+	tgz*)
+		case $arch in
+		amd64) file=$out/cartlog-$version-Linux.tar.gz ;;
+		*) file=$out/cartlog-$version-Linux-$arch.tar.gz ;;
+		esac
+		rm -f "$file"
+		made="$made $out/build-$1 $file"
+		build "build-$1" -DCARTLOG_STATIC=ON \
+		    ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"}
+		pack "build-$1" TGZ "$arch"
+		;;
+	zip)
+		file=$out/cartlog-$version-win64.zip
+		rm -f "$file"
+		made="$made $out/build-$1 $file"
+		build "build-$1" "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
+		pack "build-$1" ZIP "$arch"
+		;;
+	esac
+	[ -f "$file" ] || die "cpack made no $file"
+	printf '%s\n' "$file"
+}
+
+version=$(sed -n 's/^project(cartlog VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+for k in $kinds; do
+	make_kind "$k"
+done
+made=""
 rm -rf "$out/_CPack_Packages"
