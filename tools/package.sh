@@ -109,32 +109,57 @@ done
 [ -z "$need" ] || die "missing, so nothing was made:$need
 (tools/deps.sh PACKAGE... installs them on Debian)"
 
-if wants deb; then
+if $debs; then
 	[ -n "${CARTLOG_MAINTAINER:-}" ] ||
-	    die "set CARTLOG_MAINTAINER to the Debian package's maintainer, as \"Name <address>\""
-	# As Debian's Maintainer field has it: a name, then an address in <>.
-	printf '%s\n' "$CARTLOG_MAINTAINER" | grep -Eq '^[^<>@]*[^<>@ ] <[^<> ]+@[^<> ]+>$' ||
-	    die "CARTLOG_MAINTAINER must read \"Name <address>\", not \"$CARTLOG_MAINTAINER\""
+	    die "set CARTLOG_MAINTAINER to the Debian packages' maintainer, as \"Name <address>\""
+	# As a Debian Maintainer field takes it: one name, then one address
+	# in <> with one @ and a host; nothing that CPack's configuration or
+	# the field would read otherwise (quotes, $, backslashes, commas,
+	# control characters).
+	bad='"$\\,[:cntrl:]'
+	printf '%s\n' "$CARTLOG_MAINTAINER" |
+	    grep -Eq "^[^<>@$bad]*[^<>@ $bad] <[^<>@ $bad]+@[^<>@ $bad]+>\$" ||
+	    die "CARTLOG_MAINTAINER must read \"Name <name@host>\", with no quote, \$, backslash, comma or control character: not \"$CARTLOG_MAINTAINER\""
 fi
 
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-	if SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null) &&
-	    [ -n "$SOURCE_DATE_EPOCH" ]; then
-		:
-	else
-		# git archive gives every file the commit's time: the newest
-		# of them stands for the commit.
-		SOURCE_DATE_EPOCH=$(find "$root/CMakeLists.txt" "$root/README.md" \
-		    "$root/LICENSE" "$root/cli" "$root/common" "$root/image" \
-		    "$root/export" "$root/doc" "$root/cmake" -type f -printf '%T@\n' |
-		    sort -n | tail -n 1 | cut -d. -f1)
-		[ -n "$SOURCE_DATE_EPOCH" ] ||
-		    die "no git history and no file times to date the packages by; set SOURCE_DATE_EPOCH"
-		echo "package.sh: no git history to read in $root; dating the packages by its newest file, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH (set it to choose)" >&2
+# The latest date that every package format holds: a ZIP file's, the end
+# of 2107.
+latest=4354819199
+if [ -n "${SOURCE_DATE_EPOCH+set}" ]; then
+	case $SOURCE_DATE_EPOCH in
+	'' | *[!0-9]*)
+		die "SOURCE_DATE_EPOCH must be a whole number of seconds, not \"$SOURCE_DATE_EPOCH\"" ;;
+	esac
+	if [ "${#SOURCE_DATE_EPOCH}" -gt 10 ] || [ "$SOURCE_DATE_EPOCH" -gt "$latest" ]; then
+		die "SOURCE_DATE_EPOCH $SOURCE_DATE_EPOCH lies past the end of 2107 ($latest), which a ZIP file cannot hold"
 	fi
+	echo "package.sh: dating the packages by SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH, as given" >&2
+elif [ -e "$root/.git" ]; then
+	# A checkout is dated by its commit, read as its owner would, even
+	# when git would otherwise refuse a checkout that someone else owns;
+	# the system's git configuration is left alone.
+	command -v git >/dev/null 2>&1 ||
+	    die "$root is a git checkout, and git (Debian package git) is not on the PATH to date it by its commit; install it, or set SOURCE_DATE_EPOCH"
+	if ! SOURCE_DATE_EPOCH=$(git -c safe.directory="$root" -C "$root" log -1 --format=%ct) ||
+	    [ -z "$SOURCE_DATE_EPOCH" ]; then
+		die "git cannot read the last commit of $root; set SOURCE_DATE_EPOCH"
+	fi
+	echo "package.sh: dating the packages by the last commit, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH" >&2
+else
+	# git archive gives every file the commit's time: the newest of them
+	# stands for the commit.
+	SOURCE_DATE_EPOCH=$(find "$root/CMakeLists.txt" "$root/README.md" \
+	    "$root/LICENSE" "$root/cli" "$root/common" "$root/image" \
+	    "$root/export" "$root/doc" "$root/cmake" -type f -printf '%T@\n' |
+	    sort -n | tail -n 1 | cut -d. -f1)
+	[ -n "$SOURCE_DATE_EPOCH" ] ||
+	    die "no git checkout and no file times to date the packages by; set SOURCE_DATE_EPOCH"
+	echo "package.sh: $root is no git checkout; dating the packages by its newest file, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH (set it to choose)" >&2
 fi
 export SOURCE_DATE_EPOCH
 
+fresh=false
+[ -d "$dest" ] || fresh=true
 mkdir -p "$dest"
 out=$(cd "$dest" && pwd)
 
@@ -167,17 +192,24 @@ pack() {
 	fi
 }
 
-# A run that fails leaves nothing in OUT: what it made is taken away.
+# A run that fails leaves nothing in OUT: what it made is taken away, a
+# path a line.
 made=""
 cleanup() {
 	status=$?
 	if [ "$status" -ne 0 ]; then
-		for f in $made; do rm -rf "$f"; done
+		printf '%s\n' "$made" | while IFS= read -r f; do
+			[ -z "$f" ] || rm -rf "$f"
+		done
 		rm -rf "$out/_CPack_Packages"
+		if $fresh; then
+			rmdir "$out" 2>/dev/null || true
+		fi
 	fi
 	exit "$status"
 }
 trap cleanup EXIT
+trap 'exit 1' HUP INT PIPE TERM
 
 # make KIND: builds and packs one kind, and prints the package's path.
 make_kind() {
@@ -195,7 +227,9 @@ make_kind() {
 	deb*)
 		file=$out/cartlog_${version}_$arch.deb
 		rm -f "$file"
-		made="$made $out/build-$1 $file"
+		made="$made
+$out/build-$1
+$file"
 		# Given every time, so that no maintainer cached by an earlier
 		# run survives.
 		build "build-$1" "-DCARTLOG_MAINTAINER=$CARTLOG_MAINTAINER" \
@@ -211,7 +245,9 @@ make_kind() {
 		*) file=$out/cartlog-$version-Linux-$arch.tar.gz ;;
 		esac
 		rm -f "$file"
-		made="$made $out/build-$1 $file"
+		made="$made
+$out/build-$1
+$file"
 		build "build-$1" -DCARTLOG_STATIC=ON \
 		    ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"}
 		pack "build-$1" TGZ "$arch"
@@ -219,7 +255,9 @@ make_kind() {
 	zip)
 		file=$out/cartlog-$version-win64.zip
 		rm -f "$file"
-		made="$made $out/build-$1 $file"
+		made="$made
+$out/build-$1
+$file"
 		build "build-$1" "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
 		pack "build-$1" ZIP "$arch"
 		;;
