@@ -19,6 +19,10 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
 else()
   find_program(CARTLOG_QEMU qemu-arm)
 endif()
+# The sysroot's own libraries first: where Debian's multiarch has put the
+# same machine's C library under /lib too (for dpkg-shlibdeps), the loader
+# would otherwise mix the two by the host's ld.so.cache.
 if(CARTLOG_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CARTLOG_QEMU} -L ${CARTLOG_SYSROOT})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CARTLOG_QEMU} -L ${CARTLOG_SYSROOT}
+    -E LD_LIBRARY_PATH=${CARTLOG_SYSROOT}/lib)
 endif()

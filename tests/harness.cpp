@@ -325,7 +325,8 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	/* A tool for another machine runs under qemu-user, which gives it
 	 * argv[0] and whatever of the environment is for it alone: a library
 	 * to preload is the tool's, not qemu's. */
-	words = { CARTLOG_EMULATOR, "-L", CARTLOG_EMULATOR_ROOT, "-0", opt.Argv0 };
+	words = { CARTLOG_EMULATOR, "-L", CARTLOG_EMULATOR_ROOT, "-E",
+		"LD_LIBRARY_PATH=" CARTLOG_EMULATOR_ROOT "/lib", "-0", opt.Argv0 };
 	for (const auto &e : opt.Env)
 		if (e.compare(0, 11, "LD_PRELOAD=") == 0)
 			words.insert(words.end(), { "-E", e });

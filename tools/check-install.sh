@@ -62,8 +62,8 @@ table=$(cd "$scratch/samples" && "$prefix/bin/cartlog" -c $images)
 runs() {
 	case $1 in
 	amd64) run="" ;;
-	arm64) run="qemu-aarch64 -L /usr/aarch64-linux-gnu" ;;
-	armhf) run="qemu-arm -L /usr/arm-linux-gnueabihf" ;;
+	arm64) run="qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib" ;;
+	armhf) run="qemu-arm -L /usr/arm-linux-gnueabihf -E LD_LIBRARY_PATH=/usr/arm-linux-gnueabihf/lib" ;;
 	esac
 	# shellcheck disable=SC2086
 	got=$(cd "$scratch/samples" && $run "$2" -c $images) ||
