@@ -213,56 +213,44 @@ trap 'exit 1' HUP INT PIPE TERM
 
 # make KIND: builds and packs one kind, and prints the package's path.
 make_kind() {
-	case $1 in
-	deb|tgz|zip) arch=amd64 ;;
-	*) arch=${1#*-} ;;
-	esac
+	kind=$1
+	arch=amd64
 	toolchain=""
-	case $1 in
+	case $kind in
 	zip) toolchain=$root/cmake/mingw-w64-x86_64.cmake ;;
-	*-arm64) toolchain=$root/cmake/aarch64-linux-gnu.cmake ;;
-	*-armhf) toolchain=$root/cmake/arm-linux-gnueabihf.cmake ;;
+	*-arm64) arch=arm64 toolchain=$root/cmake/aarch64-linux-gnu.cmake ;;
+	*-armhf) arch=armhf toolchain=$root/cmake/arm-linux-gnueabihf.cmake ;;
 	esac
-	case $1 in
+	# Each kind's file, generator and options of its own; the maintainer
+	# is given every time, so that none cached by an earlier run survives.
+	case $kind in
 	deb*)
-		file=$out/cartlog_${version}_$arch.deb
-		rm -f "$file"
-		made="$made
-$out/build-$1
-$file"
-		# Given every time, so that no maintainer cached by an earlier
-		# run survives.
-		build "build-$1" "-DCARTLOG_MAINTAINER=$CARTLOG_MAINTAINER" \
-		    ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"}
-		pack "build-$1" DEB "$arch"
-		if [ -z "$(dpkg-deb -f "$file" Depends)" ]; then
-			die "the .deb came out with no Depends"
-		fi
+		file=$out/cartlog_${version}_$arch.deb generator=DEB
+		set -- "-DCARTLOG_MAINTAINER=$CARTLOG_MAINTAINER"
 		;;
-	tgz*)
-		case $arch in
-		amd64) file=$out/cartlog-$version-Linux.tar.gz ;;
-		*) file=$out/cartlog-$version-Linux-$arch.tar.gz ;;
-		esac
-		rm -f "$file"
-		made="$made
-$out/build-$1
-$file"
-		build "build-$1" -DCARTLOG_STATIC=ON \
-		    ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"}
-		pack "build-$1" TGZ "$arch"
+	tgz)
+		file=$out/cartlog-$version-Linux.tar.gz generator=TGZ
+		set -- -DCARTLOG_STATIC=ON
+		;;
+	tgz-*)
+		file=$out/cartlog-$version-Linux-$arch.tar.gz generator=TGZ
+		set -- -DCARTLOG_STATIC=ON
 		;;
 	zip)
-		file=$out/cartlog-$version-win64.zip
-		rm -f "$file"
-		made="$made
-$out/build-$1
-$file"
-		build "build-$1" "-DCMAKE_TOOLCHAIN_FILE=$toolchain"
-		pack "build-$1" ZIP "$arch"
+		file=$out/cartlog-$version-win64.zip generator=ZIP
+		set --
 		;;
 	esac
+	rm -f "$file"
+	made="$made
+$out/build-$kind
+$file"
+	build "build-$kind" "$@" ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"}
+	pack "build-$kind" "$generator" "$arch"
 	[ -f "$file" ] || die "cpack made no $file"
+	if [ "$generator" = DEB ] && [ -z "$(dpkg-deb -f "$file" Depends)" ]; then
+		die "the .deb came out with no Depends"
+	fi
 	printf '%s\n' "$file"
 }
 
