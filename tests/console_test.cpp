@@ -249,7 +249,7 @@ Survive(DWORD)
 
 TEST_F(Console, CtrlCInMidRunLeavesTheConsoleAsItWas)
 {
-	/* Whoever runs this types Ctrl+C into the terminal when asked. */
+	/* Whoever runs this gives the tool the terminal's Ctrl+C when asked. */
 	const char *ask = getenv("CARTLOG_CTRL_C_FILE");
 	if (ask == nullptr)
 		GTEST_SKIP() << "nobody at the terminal to type Ctrl+C";
@@ -265,7 +265,7 @@ TEST_F(Console, CtrlCInMidRunLeavesTheConsoleAsItWas)
 	for (int i = 0; i < 1000 && ScreenText().find("| G3.nes") == std::string::npos; i++)
 		Sleep(10);
 	EXPECT_NE(ScreenText().find("| G3.nes"), std::string::npos);
-	WriteFile(std::string("Z:") + ask, "");
+	WriteFile(std::string("Z:") + ask, "cartlog -acp G0.nes ");
 	Finish(pi);
 	SetConsoleCtrlHandler(Survive, FALSE);
 	const std::string screen = ScreenText();
