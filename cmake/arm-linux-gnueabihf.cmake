@@ -7,3 +7,6 @@ set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CARTLOG_TRIPLET arm-linux-gnueabihf)
 set(CARTLOG_DEB_ARCH armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)
+# GCC notes that it passes some arguments differently since GCC 7.1, which
+# matters only to objects built by an older GCC: there are none here.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
