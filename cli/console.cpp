@@ -140,21 +140,22 @@ Paint(HANDLE h, int code)
 static int
 ToConsole(HANDLE h, const char *text, int n)
 {
-	int from = 0;
+	int from = 0, i = 0;
 
-	for (int i = 0; i + 2 < n; i++) {
+	while (i + 2 < n) {
 		int code = 0, j = i + 2;
-		if (text[i] != '\x1b' || text[i + 1] != '[')
-			continue;
-		while (j < n && text[j] >= '0' && text[j] <= '9')
-			code = code * 10 + (text[j++] - '0');
-		if (j >= n || text[j] != 'm')
-			continue;
-		if (WriteChars(h, text + from, i - from) != 0)
-			return -1;
-		Paint(h, code);
-		from = i = j + 1;
-		i--;
+		if (text[i] == '\x1b' && text[i + 1] == '[') {
+			while (j < n && text[j] >= '0' && text[j] <= '9')
+				code = code * 10 + (text[j++] - '0');
+			if (j < n && text[j] == 'm') {
+				if (WriteChars(h, text + from, i - from) != 0)
+					return -1;
+				Paint(h, code);
+				from = i = j + 1;
+				continue;
+			}
+		}
+		i++;
 	}
 	return WriteChars(h, text + from, n - from);
 }
