@@ -5,8 +5,8 @@
 
 #include "cli/console.h"
 #include "cli/table.h"
-#include "common/derived.h"
-#include "common/input.h"
+#include "fileio/derived.h"
+#include "fileio/input.h"
 #include "common/options.h"
 #include "image/doubled.h"
 #include "image/romheader.h"

@@ -1,8 +1,8 @@
 #include <stdio.h>
 
 #include "cli/listing.h"
-#include "common/signals.h"
-#include "common/stdfds.h"
+#include "fileio/signals.h"
+#include "fileio/stdfds.h"
 
 int
 main(int argc, char *argv[])

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "common/derived.h"
+#include "fileio/derived.h"
 
 /*
  * The code letters of the .prm line: one row for each of its three letter

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
-#include "common/derived.h"
-#include "common/input.h"
+#include "fileio/derived.h"
+#include "fileio/input.h"
 
 int
 ReadHeader(InFile *in, RomHeader *h)

@@ -2,9 +2,9 @@
 
 #include <stddef.h>
 
-#include "common/copy.h"
-#include "common/derived.h"
-#include "common/input.h"
+#include "fileio/move.h"
+#include "fileio/derived.h"
+#include "fileio/input.h"
 #include "common/options.h"
 #include "export/pasofami.h"
 #include "image/doubled.h"

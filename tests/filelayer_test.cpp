@@ -24,11 +24,11 @@
 #include <unistd.h>
 #endif
 
-#include "common/copy.h"
-#include "common/derived.h"
-#include "common/input.h"
-#include "common/openflags.h"
-#include "common/signals.h"
+#include "fileio/move.h"
+#include "fileio/derived.h"
+#include "fileio/input.h"
+#include "fileio/sys.h"
+#include "fileio/signals.h"
 #include "tests/harness.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "common/copy.h"
+#include "fileio/move.h"
 #include "tests/e2e.h"
 #include "tests/harness.h"
 #include "tools/imagegen.h"

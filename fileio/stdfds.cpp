@@ -1,4 +1,4 @@
-#include "common/stdfds.h"
+#include "fileio/stdfds.h"
 
 #include <errno.h>
 #include <fcntl.h>

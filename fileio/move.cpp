@@ -1,4 +1,4 @@
-#include "common/copy.h"
+#include "fileio/move.h"
 
 #include <errno.h>
 #include <sys/types.h>
@@ -8,10 +8,10 @@
 #include <sys/sendfile.h>
 #endif
 
-#include "common/derived.h"
-#include "common/input.h"
-#include "common/openflags.h"
-#include "common/signals.h"
+#include "fileio/derived.h"
+#include "fileio/input.h"
+#include "fileio/sys.h"
+#include "fileio/signals.h"
 
 /* Where bytes go through the process: a pipe's data, and whatever the
  * kernel will not copy or pass over. */

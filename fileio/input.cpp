@@ -1,4 +1,4 @@
-#include "common/input.h"
+#include "fileio/input.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <windows.h>
 #endif
 
-#include "common/openflags.h"
+#include "fileio/sys.h"
 
 #ifdef _WIN32
 /* The C runtime's st_ino is always 0 here; ask the file system instead. */

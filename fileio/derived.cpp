@@ -1,4 +1,4 @@
-#include "common/derived.h"
+#include "fileio/derived.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #endif
 
 #include "common/changeext.h"
-#include "common/input.h"
-#include "common/openflags.h"
-#include "common/signals.h"
+#include "fileio/input.h"
+#include "fileio/sys.h"
+#include "fileio/signals.h"
 
 /* What is known of the file that the table goes to. */
 static enum {

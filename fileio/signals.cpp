@@ -1,4 +1,4 @@
-#include "common/signals.h"
+#include "fileio/signals.h"
 
 #include <string.h>
 
