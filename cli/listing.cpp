@@ -5,9 +5,9 @@
 
 #include "cli/console.h"
 #include "cli/table.h"
+#include "common/options.h"
 #include "fileio/derived.h"
 #include "fileio/input.h"
-#include "common/options.h"
 #include "image/doubled.h"
 #include "image/romheader.h"
 #include "image/scan.h"
@@ -113,8 +113,12 @@ ListFile(FILE *out, const char *name)
 	} else {
 		if (h.ROMBanks == 0)
 			AddNote(notes, "[Invalid ROM size]");
-		if (CheckSize || CheckDouble || WritePRM)
+		if (CheckSize || CheckDouble || WritePRM) {
+			/* One length for the whole walk, taken before anything
+			 * is written, whatever then happens to the file. */
+			LookAtInput(&in);
 			AddScanNotes(notes, Scan(&in, &h, name));
+		}
 		if (WriteHeader && WriteHeaderCopy(name, &h, &in) != 0)
 			AddNote(notes, "[Failed writing header]");
 		PrintRow(out, name, &h, notes);

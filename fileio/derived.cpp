@@ -1,8 +1,6 @@
 #include "fileio/derived.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -11,33 +9,35 @@
 #endif
 
 #include "common/changeext.h"
+#include "fileio/fileid.h"
 #include "fileio/input.h"
-#include "fileio/sys.h"
 #include "fileio/signals.h"
+#include "fileio/sys.h"
 
 /* What is known of the file that the table goes to. */
 static enum {
 	TableNone,	/* no table, or none that a name can lead to */
 	TableKnown,	/* TableId is its identity */
 	TableUnknown,	/* there is one, but which file it is cannot be had */
-} Table = TableNone;
+} TableFile = TableNone;
 static FileId TableId;
 
 void
 SetTableOutput(int fd)
 {
-	struct stat st;
+	FileFacts facts;
 
 	if (fd < 0)
-		Table = TableNone;
-	else if (fstat(fd, &st) != 0)
-		Table = TableUnknown;
-	else if (IdOf(fd, &st, &TableId) == 0)
-		Table = TableKnown;
-	else
+		TableFile = TableNone;
+	else if (LookAt(fd, &facts) != 0)
+		TableFile = TableUnknown;
+	else if (facts.Known) {
+		TableFile = TableKnown;
+		TableId = facts.Id;
+	} else
 		/* Windows tells no identity of a console or a pipe, and no
 		 * derived name leads to either. */
-		Table = S_ISREG(st.st_mode) ? TableUnknown : TableNone;
+		TableFile = facts.Regular ? TableUnknown : TableNone;
 }
 
 /* Tells whether id may be the table's file: where the table's own
@@ -45,10 +45,9 @@ SetTableOutput(int fd)
 static int
 IsTable(const FileId *id)
 {
-	if (Table == TableUnknown)
+	if (TableFile == TableUnknown)
 		return 1;
-	return Table == TableKnown && id->Dev == TableId.Dev &&
-	    id->Ino == TableId.Ino;
+	return TableFile == TableKnown && SameFile(id, &TableId);
 }
 
 OutFile
@@ -58,44 +57,62 @@ NoOutput(void)
 	return out;
 }
 
-/*
- * Opens an existing name for writing without truncating it, so that a
- * name leading back to the input or to the table (a link, another
- * spelling, /dev/stdout) is found out before a byte of either is lost.
- */
+/* Opens an existing name for writing without emptying it, so that a name
+ * leading back to the input or to the table (a link, another spelling,
+ * /dev/stdout) can be found out before a byte of either is lost.  Returns
+ * the descriptor, or -1.  O_NONBLOCK keeps a fifo without a reader from
+ * hanging the run. */
 static int
-OpenExisting(const char *name, InFile *in)
+OpenExisting(const char *name)
 {
-	FileId id;
-	struct stat st;
+	return open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_BINARY | O_CLOEXEC,
+	    0666);
+}
+
+/* Tells whether the file open as fd, of which facts are the look, must
+ * not be written: the input, the table, or one that cannot be told from
+ * them. */
+static int
+Forbidden(const InFile *in, const FileFacts *facts)
+{
+	return !facts->Known || IsInput(in, &facts->Id) || IsTable(&facts->Id);
+}
+
+/* Makes the existing file open as fd ready to be written from its start:
+ * a regular file emptied, a fifo (which has a reader, or the open would
+ * have failed) made to wait for it from here on.  Returns 0, or -1. */
+static int
+MakeReady(int fd, const FileFacts *facts)
+{
+	if (facts->Regular)
+		return ftruncate(fd, 0) == 0 ? 0 : -1;
+#ifndef _WIN32
+	int flags = fcntl(fd, F_GETFL);
+	if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+		return -1;
+#endif
+	return 0;
+}
+
+/* Takes an existing name for a derived file.  Returns its descriptor, or
+ * -1 where it may not or cannot be written. */
+static int
+TakeExisting(const char *name, InFile *in)
+{
+	FileFacts facts;
 	int fd;
 
-	StatInput(in);
-	if (!in->HaveId)
+	if (!InputKnown(in))
 		return -1;
-	/* O_NONBLOCK keeps a fifo without a reader from hanging the run. */
-	fd = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_BINARY | O_CLOEXEC,
-	    0666);
+	fd = OpenExisting(name);
 	if (fd < 0)
 		return -1;
-	if (fstat(fd, &st) != 0 || IdOf(fd, &st, &id) != 0 ||
-	    (id.Dev == in->Id.Dev && id.Ino == in->Id.Ino) || IsTable(&id))
-		goto refuse;
-	if (S_ISREG(st.st_mode)) {
-		if (ftruncate(fd, 0) != 0)
-			goto refuse;
-	} else {
-#ifndef _WIN32
-		/* A fifo with a reader: from here on, writes wait for it. */
-		int flags = fcntl(fd, F_GETFL);
-		if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
-			goto refuse;
-#endif
+	if (LookAt(fd, &facts) != 0 || Forbidden(in, &facts) ||
+	    MakeReady(fd, &facts) != 0) {
+		(void)close(fd);
+		return -1;
 	}
 	return fd;
-refuse:
-	(void)close(fd);
-	return -1;
 }
 
 void
@@ -112,7 +129,7 @@ CreateDerived(OutFile *out, const char *image, const char *ext, InFile *in)
 	/* A name that is new is neither the input nor the table: one call. */
 	fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_BINARY | O_CLOEXEC, 0666);
 	if (fd < 0 && errno == EEXIST)
-		fd = OpenExisting(name, in);
+		fd = TakeExisting(name, in);
 	if (fd < 0)
 		return;
 	out->Fd = fd;
@@ -125,20 +142,27 @@ Writable(const OutFile *out)
 	return out != NULL && out->Fd >= 0 && !out->Failed;
 }
 
-void
+long long
+OutputSize(const OutFile *out)
+{
+	return out->Size;
+}
+
+long long
 WriteOut(OutFile *out, const void *buf, long long n)
 {
 	const char *p = (const char *)buf;
+	long long done = 0;
 
 	if (!Writable(out))
-		return;
-	while (n > 0) {
-		size_t ask = CallSize(n);
+		return 0;
+	while (done < n) {
+		size_t ask = OneCall(n - done);
 		WritingDerived = 1;
 #ifdef _WIN32
-		long long w = write(out->Fd, p, (unsigned)ask);
+		long long w = write(out->Fd, p + done, (unsigned)ask);
 #else
-		long long w = write(out->Fd, p, ask);
+		long long w = write(out->Fd, p + done, ask);
 #endif
 		WritingDerived = 0;
 		if (w < 0 && errno == EINTR)
@@ -146,33 +170,31 @@ WriteOut(OutFile *out, const void *buf, long long n)
 		/* Nothing written is no progress either: never wait on it. */
 		if (w <= 0) {
 			out->Failed = 1;
-			return;
+			break;
 		}
-		p += w;
-		n -= w;
+		done += w;
 		out->Size += w;
 	}
+	return done;
 }
 
 #ifdef __linux__
 long long
-KernelCopyTo(OutFile *out, int from, long long *pos, size_t n)
+KernelCopyTo(OutFile *out, InFile *in, long long at, long long n)
 {
-	off_t off = (off_t)*pos;
-	long long r;
-
-	if (!Writable(out)) {
-		errno = EBADF;
-		return -1;
-	}
-	WritingDerived = 1;
-	r = copy_file_range(from, &off, out->Fd, NULL, n, 0);
-	WritingDerived = 0;
-	if (r > 0) {
+	for (;;) {
+		off_t from = (off_t)at;
+		WritingDerived = 1;
+		long long r = copy_file_range(InputFd(in), &from, out->Fd, NULL,
+		    OneCall(n), 0);
+		WritingDerived = 0;
+		if (r < 0 && errno == EINTR)
+			continue;
+		if (r <= 0)
+			return 0;
 		out->Size += r;
-		*pos += r;
+		return r;
 	}
-	return r;
 }
 #endif
 

@@ -12,21 +12,22 @@ struct InFile;
 // and its failure note.
 enum { NameMax = 4096 + 16 };
 
-// A derived file open for writing; Failed once anything went wrong.
+// A derived file open for writing.  Its fields are the output's own: the
+// rest of the tool, and the tests, go through the calls below.
 struct OutFile {
 	int Fd;
-	int Failed;
+	int Failed;	// something went wrong: it cannot hold what it was due
 	long long Size;	// bytes it holds: it starts empty
 };
 
 // Names the descriptor that the table goes to, or -1 for none, so that no
-// derived file is ever that file; learns which file it is now, once.
+// derived file is ever that file; looks at which file it is now, once.
 // Where that cannot be learnt, no existing file is taken for a derived one.
 void SetTableOutput(int fd);
 
 // Creates or truncates the file named like image but with extension ext,
-// for binary writing, unless it is the input or the table's file.  Leaves
-// out->Fd at -1 and out->Failed at 1 when it cannot, or when the name does
+// for binary writing, unless it is the input or the table's file.  out is
+// then failed and never opened when it cannot be, or when the name does
 // not fit.
 void CreateDerived(OutFile *out, const char *image, const char *ext, InFile *in);
 
@@ -36,15 +37,19 @@ OutFile NoOutput(void);
 // Tells whether out is open and nothing has failed on it yet.
 int Writable(const OutFile *out);
 
+// The bytes out holds.
+long long OutputSize(const OutFile *out);
+
 // Writes n bytes to out if it is writable; marks it failed at the first
-// write that fails or makes no progress.
-void WriteOut(OutFile *out, const void *buf, long long n);
+// write that fails or makes no progress.  Returns how many it took.
+long long WriteOut(OutFile *out, const void *buf, long long n);
 
 #ifdef __linux__
-// One copy in the kernel of up to n bytes of descriptor from at offset
-// *pos to the end of out, which must be writable; *pos and out then move
-// past what came.  Returns what copy_file_range(2) returns.
-long long KernelCopyTo(OutFile *out, int from, long long *pos, size_t n);
+// Copies up to n bytes of the input at offset at to the end of out, which
+// must be writable, in the kernel, with one call.  Returns how many it
+// copied; 0 where it cannot say why none were, which leaves the bytes to
+// a read and a write.
+long long KernelCopyTo(OutFile *out, InFile *in, long long at, long long n);
 #endif
 
 // Marks out failed: it cannot have the bytes it was due.

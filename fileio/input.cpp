@@ -1,43 +1,18 @@
 #include "fileio/input.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
+#endif
+#ifdef __linux__
+#include <sys/sendfile.h>
 #endif
 
 #include "fileio/sys.h"
-
-#ifdef _WIN32
-/* The C runtime's st_ino is always 0 here; ask the file system instead. */
-int
-IdOf(int fd, const struct stat *, FileId *id)
-{
-	BY_HANDLE_FILE_INFORMATION info;
-	HANDLE h = (HANDLE)_get_osfhandle(fd);
-
-	if (h == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(h, &info))
-		return -1;
-	id->Dev = info.dwVolumeSerialNumber;
-	id->Ino = ((unsigned long long)info.nFileIndexHigh << 32) |
-	    info.nFileIndexLow;
-	return 0;
-}
-#else
-int
-IdOf(int, const struct stat *st, FileId *id)
-{
-	id->Dev = (unsigned long long)st->st_dev;
-	id->Ino = (unsigned long long)st->st_ino;
-	return 0;
-}
-#endif
 
 int
 OpenInput(InFile *in, const char *name)
@@ -57,95 +32,168 @@ CloseInput(InFile *in)
 }
 
 void
-StatInput(InFile *in)
+LookAtInput(InFile *in)
 {
-	struct stat st;
-
-	if (in->HaveStat)
+	if (in->Looked)
 		return;
-	in->HaveStat = 1;
-	if (fstat(in->Fd, &st) != 0)
+	in->Looked = 1;
+	if (LookAt(in->Fd, &in->Facts) != 0)
 		return;
-	in->HaveId = IdOf(in->Fd, &st, &in->Id) == 0;
 	/*
 	 * Some regular files (those of /proc, for one) claim a length that
 	 * their data does not have; a size below what was already read
 	 * gives them away, and they are read like a pipe.
 	 */
-	if (S_ISREG(st.st_mode) && st.st_size >= in->Pos) {
-		in->Regular = in->ByOffset = 1;
-		in->Size = st.st_size;
-	}
+	if (!in->Facts.Regular || in->Facts.Size < in->Pos)
+		in->Facts.Regular = 0;
+	else
+		in->ByOffset = 1;
 }
 
-#ifndef _WIN32
-/* From pos on, in reads in order. */
-static void
-ReadInOrder(InFile *in, long long pos)
+int
+InputKnown(InFile *in)
 {
-	in->ByOffset = 0;
-	/*
-	 * Every read by offset was refused, so the descriptor stands where
-	 * the reads in order before the fstat left it, which is pos.  One
-	 * that can seek is put there all the same.
-	 */
-	(void)lseek(in->Fd, (off_t)pos, SEEK_SET);
+	LookAtInput(in);
+	return in->Facts.Known;
 }
-#endif
 
-/*
- * One read at pos: by offset once the input is known to be regular, in
- * order otherwise.  Until it is known, every read has been in order, so
- * the descriptor stands at pos then.
- */
-static long long
-ReadSome(InFile *in, long long pos, void *buf, size_t n)
+int
+IsInput(const InFile *in, const FileId *id)
 {
-	if (in->ByOffset) {
-#ifdef _WIN32
-		/* No read by offset here: place the descriptor first. */
-		if (_lseeki64(in->Fd, pos, SEEK_SET) < 0)
-			return -1;
-#else
-		long long r = pread(in->Fd, buf, n, (off_t)pos);
-		if (r >= 0 || errno != ESPIPE)
-			return r;
-		/* A regular file that cannot be read by offset: some FUSE
-		 * files and virtual files.  Nothing was read: go on in
-		 * order. */
-		ReadInOrder(in, pos);
-#endif
-	}
-#ifdef _WIN32
-	return read(in->Fd, buf, (unsigned)n);
-#else
-	return read(in->Fd, buf, n);
-#endif
+	return in->Facts.Known && SameFile(&in->Facts.Id, id);
 }
 
 long long
-ReadAhead(InFile *in, long long ahead, void *buf, long long n)
+InputPos(const InFile *in)
 {
-	long long got = 0;
+	return in->Pos;
+}
 
-	while (got < n) {
-		long long r = ReadSome(in, in->Pos + ahead + got,
-		    (char *)buf + got, CallSize(n - got));
+int
+InputHeldToSize(const InFile *in)
+{
+	return in->Facts.Regular;
+}
+
+int
+InputByOffset(const InFile *in)
+{
+	return in->ByOffset;
+}
+
+int
+InputFd(const InFile *in)
+{
+	return in->Fd;
+}
+
+long long
+WithinSize(const InFile *in, long long n)
+{
+	long long left = in->Facts.Size - in->Pos;
+
+	if (!in->Facts.Regular)
+		return n;
+	return n < left ? n : left > 0 ? left : 0;
+}
+
+/* Puts the descriptor at offset at for a read in order.  Returns 0, or -1
+ * where it stands elsewhere and cannot be moved. */
+static int
+Place(InFile *in, long long at)
+{
+	if (in->At == at)
+		return 0;
+#ifdef _WIN32
+	if (_lseeki64(in->Fd, at, SEEK_SET) != at)
+#else
+	if (lseek(in->Fd, (off_t)at, SEEK_SET) != (off_t)at)
+#endif
+		return -1;
+	in->At = at;
+	return 0;
+}
+
+/* One read of up to n bytes at offset at.  Returns what read(2) returns,
+ * with 0 too where the descriptor cannot be placed at at. */
+static long long
+ReadOnce(InFile *in, long long at, void *buf, size_t n, int *again)
+{
+	long long r;
+
+#ifndef _WIN32
+	if (in->ByOffset) {
+		r = pread(in->Fd, buf, n, (off_t)at);
+		if (r >= 0 || errno != ESPIPE)
+			return r;
+		/* A regular file that cannot be read by offset: some FUSE
+		 * files and virtual files.  Nothing was read: go on in order
+		 * from here. */
+		in->ByOffset = 0;
+	}
+	*again = 0;
+#else
+	/* No read by offset here: a regular file is placed for each read,
+	 * and can be read again. */
+	*again = *again && in->ByOffset;
+#endif
+	if (Place(in, at) != 0)
+		return 0;
+#ifdef _WIN32
+	r = read(in->Fd, buf, (unsigned)n);
+#else
+	r = read(in->Fd, buf, n);
+#endif
+	if (r > 0)
+		in->At += r;
+	return r;
+}
+
+Got
+ReadAt(InFile *in, long long at, void *buf, long long n)
+{
+	Got got = { 0, 1 };
+
+	while (got.N < n) {
+		long long r = ReadOnce(in, at + got.N, (char *)buf + got.N,
+		    OneCall(n - got.N), &got.Again);
 		if (r < 0 && errno == EINTR)
 			continue;
 		/* A read error ends the data, as the end of the file does. */
 		if (r <= 0)
 			break;
-		got += r;
+		got.N += r;
 	}
 	return got;
 }
 
-size_t
-CallSize(long long n)
+#ifdef __linux__
+/* The null device, where bytes that no file takes are sent: opened at the
+ * first need and kept for the run, a descriptor of its own all along. */
+static int
+NullDevice(void)
 {
-	return n < (1LL << 30) ? (size_t)n : (size_t)1 << 30;
+	static int fd = -2;	/* not opened yet */
+
+	if (fd == -2)
+		fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	return fd;
 }
+
+long long
+PassOver(InFile *in, long long at, long long n)
+{
+	for (;;) {
+		off_t from = (off_t)at;
+		if (NullDevice() < 0)
+			return 0;
+		long long r = sendfile(NullDevice(), in->Fd, &from, OneCall(n));
+		if (r < 0 && errno == EINTR)
+			continue;
+		return r > 0 ? r : 0;
+	}
+}
+#endif
 
 void
 Advance(InFile *in, long long n)
@@ -154,22 +202,12 @@ Advance(InFile *in, long long n)
 }
 
 long long
-ReadFull(InFile *in, void *buf, long long n)
+ReadUpTo(InFile *in, void *buf, long long n)
 {
-	long long got = ReadAhead(in, 0, buf, Span(in, n));
+	long long got = ReadAt(in, in->Pos, buf, WithinSize(in, n)).N;
 
 	Advance(in, got);
 	return got;
-}
-
-long long
-Span(const InFile *in, long long n)
-{
-	long long left = in->Size - in->Pos;
-
-	if (!in->Regular)
-		return n;
-	return n < left ? n : left > 0 ? left : 0;
 }
 
 int
@@ -177,8 +215,7 @@ MoreData(InFile *in)
 {
 	unsigned char c;
 
-	StatInput(in);
 	/* A stale size, a bad sector or a file cut meanwhile: only a byte
 	 * that comes makes the file longer than its sections. */
-	return ReadFull(in, &c, 1) == 1;
+	return ReadUpTo(in, &c, 1) == 1;
 }

@@ -1,66 +1,87 @@
-// How an image is read: by offset where it is a regular file, whose size
-// is known, and in order where it is a pipe or anything else.
+// An image open for reading: by offset where it is a regular file, whose
+// size is known, and in order where it is a pipe or anything else.
 #pragma once
 
-#include <stddef.h>
+#include "fileio/fileid.h"
 
-struct stat;
-
-// Which file an open descriptor refers to, whatever name reached it.
-struct FileId {
-	unsigned long long Dev;
-	unsigned long long Ino;
-};
-
-// An image open for reading, and what is known of its length.
+// An image open for reading.  Its fields are the input's own: the rest of
+// the tool, and the tests, go through the calls below.
 struct InFile {
 	int Fd;
-	int HaveStat;	// StatInput has run, whether or not its fstat worked
-	int HaveId;	// Id is valid: derived files can be told apart from it
-	int Regular;	// a regular file: never read past Size
-	int ByOffset;	// read by offset (pread and the kernel's copies); in
-			// order once the file refuses that
-	long long Size;	// its length at the fstat, when Regular
-	long long Pos;	// bytes consumed from the start: the offset of
-			// the next read
-	FileId Id;
+	int Looked;	// LookAtInput has run, whether or not it learnt anything
+	int ByOffset;	// read by offset; cleared for good once the file
+			// refuses that, and it is read in order from then on
+	long long Pos;	// bytes taken from the start: the offset of the next
+	long long At;	// where the descriptor stands, which reads in order
+			// move and reads by offset leave alone
+	FileFacts Facts;	// Regular only where the size can be believed
 };
 
-// Fills id for the descriptor fd, of which st is the fstat.  Returns 0, or
-// -1 when the system cannot tell.
-int IdOf(int fd, const struct stat *st, FileId *id);
+// What a read of the input gave.
+struct Got {
+	long long N;	// bytes that came: fewer than asked only where the
+			// data ends, a read fails or the file cannot be placed
+	int Again;	// every one was read by offset and can be read again
+};
 
 // Opens name for binary reading.  Returns 0, or -1 when it cannot be opened.
 int OpenInput(InFile *in, const char *name);
 
-// Closes the input opened by OpenInput.
+// Closes the input.
 void CloseInput(InFile *in);
 
-// Learns the input's identity, kind and length, once; later calls are free.
-void StatInput(InFile *in);
+// Looks at the input, once: its identity, its kind and its length, which
+// holds for the rest of its reading however the file changes.  The lister
+// does this before a walk, which must know the length before it writes
+// anything; otherwise the first derived name that already exists does,
+// which must be told from the input.
+void LookAtInput(InFile *in);
 
-// Of n bytes to move, how many one system call is asked for: all of them,
-// up to a gigabyte, which every system takes at once.
-size_t CallSize(long long n);
+// Tells whether the input's identity is known, looking at it first if
+// that has not been done: without it, any existing file may be the input.
+int InputKnown(InFile *in);
 
-// Reads up to n bytes that lie ahead bytes past Pos, leaving Pos alone.
-// ahead counts what the caller has taken since Pos last moved, so that an
-// input read in order, which is read where it stands, stands there.
-// Returns how many came: fewer only where the data ends or a read fails.
-long long ReadAhead(InFile *in, long long ahead, void *buf, long long n);
+// Tells whether id is the input, whose identity is known.
+int IsInput(const InFile *in, const FileId *id);
+
+// The offset of the next byte of the input.
+long long InputPos(const InFile *in);
+
+// Tells whether the input is read no further than its length at the look.
+int InputHeldToSize(const InFile *in);
+
+// Tells whether the input is read by offset, so that the same bytes can
+// be had more than once; otherwise every byte comes once, in order.
+int InputByOffset(const InFile *in);
+
+// The descriptor, for a copy in the kernel from the input by offset.
+int InputFd(const InFile *in);
+
+// Of the next n bytes, how many the input's length at the look leaves: a
+// file that grows is read as it was then.  All n where it has no length.
+long long WithinSize(const InFile *in, long long n);
+
+// Reads up to n bytes at offset at, which is Pos or past it, leaving Pos
+// alone.  An input read in order is read where its descriptor stands,
+// which must be at; where it cannot be put there the data ends.
+Got ReadAt(InFile *in, long long at, void *buf, long long n);
+
+#ifdef __linux__
+// Passes over up to n bytes at offset at in the kernel, which reads them
+// into the page cache and sends them to the null device, held open for the
+// run from its first need.  Returns how many it passed, in one call; 0
+// where it cannot say, which leaves the bytes to ReadAt.
+long long PassOver(InFile *in, long long at, long long n);
+#endif
 
 // Moves Pos past n bytes that the caller has taken.
 void Advance(InFile *in, long long n);
 
-// Reads up to n bytes at Pos, never past the size of a regular input, and
-// moves Pos past those that came.
-long long ReadFull(InFile *in, void *buf, long long n);
-
-// Of the next n bytes, how many a regular input's size at the fstat
-// leaves: a file that grows is read as it was then.  All n elsewhere.
-long long Span(const InFile *in, long long n);
+// Reads up to n bytes at Pos, never past the input's length, and moves Pos
+// past those that came.  Returns how many came.
+long long ReadUpTo(InFile *in, void *buf, long long n);
 
 // Tells whether at least one more byte follows Pos, and moves Pos past
-// it.  A byte that the size says is there must still come: where the
-// size says none is, nothing is read.
+// it.  A byte that the length says is there must still come: where the
+// length says none is, nothing is read.
 int MoreData(InFile *in);

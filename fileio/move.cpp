@@ -1,86 +1,44 @@
+/*
+ * The byte path: how the bytes of one stretch of an input go where they
+ * are due, in the order they go.  Any of the ways below may stop short;
+ * the next takes over from where it stopped.
+ *
+ *  1. In the kernel: copy_file_range(2) to the output, or sendfile(2) to
+ *     the null device where no file takes the bytes.  Only by offset, from
+ *     a regular input; nothing passes through the process.
+ *  2. Through the block: read, then written to every output.  Reads and
+ *     writes apart, so a read that fails ends the data, and says for
+ *     certain where the input ends, while a write that fails only fails
+ *     its output.  The only way for an input read in order.
+ *  3. For two outputs of an input read by offset, each gets a copy of its
+ *     own, the second asked only for what the first got; where it gets
+ *     less (the file was cut between the two), the first gives back the
+ *     rest, so that both hold the same bytes.
+ */
 #include "fileio/move.h"
 
-#include <errno.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#ifdef __linux__
-#include <sys/sendfile.h>
-#endif
+#include <stddef.h>
 
 #include "fileio/derived.h"
 #include "fileio/input.h"
-#include "fileio/sys.h"
-#include "fileio/signals.h"
 
 /* Where bytes go through the process: a pipe's data, and whatever the
  * kernel will not copy or pass over. */
-static unsigned char CopyBlock[BlockSize];
-
-/*
- * Reads up to n bytes that lie ahead bytes past the input's position
- * through the block, writing them to whichever of a and b are writable.
- * Returns how many came; a failed write stops that output, never the
- * reading.
- */
-static long long
-Relay(InFile *in, long long ahead, long long n, OutFile *a, OutFile *b)
-{
-	long long done = 0;
-
-	while (done < n) {
-		long long want = n - done < (long long)BlockSize ? n - done :
-		    (long long)BlockSize;
-		long long got = ReadAhead(in, ahead + done, CopyBlock, want);
-		WriteOut(a, CopyBlock, got);
-		WriteOut(b, CopyBlock, got);
-		done += got;
-		if (got < want)
-			break;
-	}
-	return done;
-}
+static unsigned char Block[BlockSize];
 
 #ifdef __linux__
-/* The null device, where bytes that no file takes are sent: opened once,
- * at the first need, and kept for the run. */
-static int
-NullDevice(void)
-{
-	static int fd = -2;	/* not opened yet */
-
-	if (fd == -2)
-		fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-	return fd;
-}
-
-/*
- * Moves up to n bytes from the input's offset pos inside the kernel: to
- * out as cp does, or, where out is NULL, to the null device, which reads
- * them into the page cache without copying them to the process.  A read
- * error or the input's end shows in the count, as from a read.  Returns
- * the bytes moved; stops early, leaving the rest to the caller, at
- * anything but a whole move: the input's end, a read error, a write error
- * or a kernel that will not copy between these two files.
- */
+/* 1. Moves up to n bytes at offset at in the kernel: copied to out, or
+ * passed over where out is NULL.  Returns how many moved; stops at the
+ * first call that moves none, whatever the reason, and leaves the rest to
+ * the block, which can tell the reasons apart. */
 static long long
-KernelMove(InFile *in, long long pos, long long n, OutFile *out)
+InKernel(InFile *in, long long at, long long n, OutFile *out)
 {
 	long long done = 0;
 
 	while (done < n) {
-		long long at = pos + done;
-		off_t from = (off_t)at;
-		size_t ask = CallSize(n - done);
-		long long r;
-		if (out != NULL)
-			r = KernelCopyTo(out, in->Fd, &at, ask);
-		else if (NullDevice() >= 0)
-			r = sendfile(NullDevice(), in->Fd, &from, ask);
-		else
-			break;	/* the block reads them instead */
-		if (r < 0 && errno == EINTR)
-			continue;
+		long long r = out != NULL ? KernelCopyTo(out, in, at + done, n - done) :
+		    PassOver(in, at + done, n - done);
 		if (r <= 0)
 			break;
 		done += r;
@@ -89,24 +47,65 @@ KernelMove(InFile *in, long long pos, long long n, OutFile *out)
 }
 #endif
 
-/*
- * Copies up to n bytes of a regular input at its position to out, or when
- * out is NULL reads and drops them.  Where the kernel stops short, the
- * block takes over: its reads and writes are apart, so a read error
- * shortens the count, and says for certain where the input ends, while a
- * write error only fails out.  Returns how many came.
- */
-static long long
-MoveAt(InFile *in, long long n, OutFile *out)
+/* 2. Reads up to n bytes at offset at through the block, writing them to
+ * whichever of a and b are writable.  Returns what came, and whether all of
+ * it can be read again. */
+static Got
+ThroughBlock(InFile *in, long long at, long long n, OutFile *a, OutFile *b)
 {
-	long long done = 0;
+	Got all = { 0, 1 };
+
+	while (all.N < n) {
+		long long want = n - all.N < (long long)BlockSize ? n - all.N :
+		    (long long)BlockSize;
+		Got got = ReadAt(in, at + all.N, Block, want);
+		WriteOut(a, Block, got.N);
+		WriteOut(b, Block, got.N);
+		all.N += got.N;
+		all.Again = all.Again && got.Again;
+		if (got.N < want)
+			break;
+	}
+	return all;
+}
+
+/* Moves up to n bytes of an input read by offset at offset at to out, or
+ * passes over them where out is NULL: in the kernel first, then through
+ * the block from where it stopped. */
+static Got
+ByOffset(InFile *in, long long at, long long n, OutFile *out)
+{
+	Got got = { 0, 1 };
 
 #ifdef __linux__
-	done = KernelMove(in, in->Pos, n, out);
+	got.N = InKernel(in, at, n, out);
 #endif
-	if (done == n)
-		return n;
-	return done + Relay(in, done, n - done, out, NULL);
+	if (got.N < n) {
+		Got rest = ThroughBlock(in, at + got.N, n - got.N, out, NULL);
+		got.N += rest.N;
+		got.Again = rest.Again;
+	}
+	return got;
+}
+
+/* 3. Copies up to n bytes at offset at to first and then, in a copy of its
+ * own, to second, both writable.  Returns how many came. */
+static long long
+TwoCopies(InFile *in, long long at, long long n, OutFile *first,
+    OutFile *second)
+{
+	Got one = ByOffset(in, at, n, first);
+
+	if (!one.Again) {
+		/* The file refused reads by offset during the first copy, and
+		 * its bytes went on in order: they cannot be had again. */
+		FailOut(second);
+		return one.N;
+	}
+	long long two = ByOffset(in, at, one.N, second).N;
+	/* The file was cut between the two: the less holds. */
+	TakeBack(first, one.N - two);
+	return two;
 }
 
 long long
@@ -118,35 +117,26 @@ SkipBytes(InFile *in, long long n)
 long long
 CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b)
 {
-	long long k, kb;
+	long long at = InputPos(in), k;
 
+	n = WithinSize(in, n);
 	if (n <= 0)
 		return 0;
-	StatInput(in);
-	n = Span(in, n);
-	if (!in->ByOffset) {
-		k = Relay(in, 0, n, a, b);
-	} else if (!Writable(a) && !Writable(b)) {
-		/* Nothing takes these bytes, but they must be there. */
-		k = MoveAt(in, n, NULL);
-	} else {
-		/* By offset each output takes the same bytes in a copy of its
-		 * own; the second is asked only for what the first got. */
-		k = n;
-		if (Writable(a))
-			k = MoveAt(in, k, a);
-		if (Writable(b) && !in->ByOffset) {
-			/* The file refused the first copy's reads by offset,
-			 * and its bytes went on in order: they cannot be read
-			 * a second time. */
-			FailOut(b);
-		} else if (Writable(b)) {
-			kb = MoveAt(in, k, b);
-			/* The file shrank between the two: the less holds. */
-			TakeBack(a, k - kb);
-			k = kb;
-		}
+	if (!Writable(a)) {
+		a = b;
+		b = NULL;
 	}
+	if (!Writable(b))
+		b = NULL;
+	if (!InputByOffset(in))
+		/* Each byte comes once: every output takes it from the block. */
+		k = ThroughBlock(in, at, n, a, b).N;
+	else if (b != NULL)
+		k = TwoCopies(in, at, n, a, b);
+	else
+		/* One output, or none: nothing takes the bytes, but they must
+		 * be there. */
+		k = ByOffset(in, at, n, Writable(a) ? a : NULL).N;
 	Advance(in, k);
 	return k;
 }

@@ -1,12 +1,13 @@
 // Moving an input's bytes: read and dropped, or copied to derived files, in
-// the kernel where it can and through the copy block where it cannot.
+// the kernel where it can and through a block of memory where it cannot.
 // Every byte is read or copied, and what came is what counts.
 #pragma once
 
 struct InFile;
 struct OutFile;
 
-// Bytes moved at a time where the kernel does not copy: one read's worth.
+// Bytes moved at a time where the kernel does not move them: one read's
+// worth.
 enum { BlockSize = 32768 };
 
 // Reads up to n bytes at the input's position and drops them.  Returns how
@@ -14,8 +15,8 @@ enum { BlockSize = 32768 };
 long long SkipBytes(InFile *in, long long n);
 
 // Copies up to n bytes at the input's position to whichever of a and b
-// are open.  Returns how many came, as SkipBytes does; each open output
-// then holds exactly those bytes after what it held before, unless a write
-// to it failed, which marks it failed and still leaves the count to the
-// input alone.
+// are writable.  Returns how many came, as SkipBytes does; each writable
+// output then holds exactly those bytes after what it held before, unless
+// a write to it failed, which marks it failed and still leaves the count
+// to the input alone.
 long long CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b);

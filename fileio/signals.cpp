@@ -1,7 +1,5 @@
 #include "fileio/signals.h"
 
-#include <string.h>
-
 volatile sig_atomic_t WritingDerived;
 
 #ifndef _WIN32
@@ -21,7 +19,8 @@ void
 CatchWriteSignals(void)
 {
 #ifndef _WIN32
-	struct sigaction sa, old;
+	/* Every field zero but those set below: no flag from the stack. */
+	struct sigaction sa = {}, old;
 
 	/* Past the size limit a write fails with EFBIG instead. */
 	(void)signal(SIGXFSZ, SIG_IGN);
@@ -29,7 +28,6 @@ CatchWriteSignals(void)
 	/* A caller that ignores SIGPIPE gets EPIPE from the table as well. */
 	if (sigaction(SIGPIPE, NULL, &old) != 0 || old.sa_handler != SIG_DFL)
 		return;
-	memset(&sa, 0, sizeof sa);
 	sa.sa_handler = OnPipe;
 	(void)sigemptyset(&sa.sa_mask);
 	/* No SA_RESTART: a write that a signal interrupts returns to the

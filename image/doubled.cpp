@@ -2,9 +2,18 @@
 
 #include <string.h>
 
+#include "common/options.h"
 #include "fileio/derived.h"
 #include "fileio/input.h"
-#include "common/options.h"
+
+/*
+ * Both ROM banks of a 32 kB image, side by side for the comparison.  Once
+ * they are compared, the tail of bank one takes the cut image's header,
+ * so that the header and bank two go out in one write.
+ */
+static unsigned char Banks[2 * RomBankSize];
+static unsigned char *const BankTwo = Banks + RomBankSize;
+static unsigned char *const CutStart = Banks + RomBankSize - HeaderSize;
 
 int
 CountEqual(const unsigned char *a, const unsigned char *b, long n)
@@ -29,29 +38,40 @@ BanksDoubled(void)
 }
 
 long long
-ScanBanks(InFile *in, const RomHeader *h, const char *name,
-    unsigned char banks[2 * RomBankSize], OutFile *sect, OutFile *cut)
+ReadBanks(InFile *in, OutFile *sect)
 {
-	long long n = ReadFull(in, banks, 2 * RomBankSize);
-	long long second = n - RomBankSize;
-	RomHeader half = *h;
-	unsigned char *start = banks + RomBankSize - HeaderSize;
+	long long got = ReadUpTo(in, Banks, sizeof Banks);
 
-	WriteOut(sect, banks, n);
-	if (second <= 0)
-		return n;
-	/* Partners missing from a short second bank count as unequal. */
-	SuspCount = (int16_t)CountEqual(banks, banks + RomBankSize,
-	    (long)second);
-	if (!BanksDoubled() || (h->Flags & FlagTrainer))
-		return n;
-	/*
-	 * Bank one is done with, so its tail takes the cut image's header:
-	 * the header and bank two then go out in one write.
-	 */
+	WriteOut(sect, Banks, got);
+	return got;
+}
+
+void
+CompareBanks(long long got)
+{
+	long long second = got - RomBankSize;
+
+	SuspCount = second > 0 ? (int16_t)CountEqual(Banks, BankTwo, (long)second) : 0;
+}
+
+void
+StartCut(OutFile *cut, const RomHeader *h, const char *name, InFile *in,
+    long long got)
+{
+	long long second = got - RomBankSize;
+	RomHeader half = *h;
+
+	*cut = NoOutput();
+	if (second <= 0 || !BanksDoubled() || (h->Flags & FlagTrainer))
+		return;
 	half.ROMBanks /= 2;
-	memcpy(start, &half, HeaderSize);
+	memcpy(CutStart, &half, HeaderSize);
 	CreateDerived(cut, name, ".cut", in);
-	WriteOut(cut, start, HeaderSize + second);
-	return n;
+	WriteOut(cut, CutStart, HeaderSize + second);
+}
+
+int
+FinishCut(OutFile *cut)
+{
+	return CloseOut(cut);
 }

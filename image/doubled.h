@@ -19,10 +19,20 @@ long DoubledPercent(int count);
 // the threshold or above.
 int BanksDoubled(void);
 
-// Reads the ROM section of a two-bank image into banks, copies it to sect,
-// compares the banks into SuspCount and, when they are doubled and no
-// trainer precedes them, begins the cut image in cut with its header and
-// the second bank.  Overwrites the end of the first bank in banks.
-// Returns the ROM bytes that came.
-long long ScanBanks(InFile *in, const RomHeader *h, const char *name,
-    unsigned char banks[2 * RomBankSize], OutFile *sect, OutFile *cut);
+// Reads the ROM section of a two-bank image into memory and copies it to
+// sect.  Returns the ROM bytes that came.
+long long ReadBanks(InFile *in, OutFile *sect);
+
+// Compares the two banks that ReadBanks read, got bytes of them, into
+// SuspCount: partners missing from a short second bank count as unequal.
+void CompareBanks(long long got);
+
+// Begins the cut image for name in cut, when the banks just compared are
+// doubled and no trainer precedes them: its header, h with one ROM bank,
+// and the second bank, as far as it came.  cut is left unopened otherwise.
+void StartCut(OutFile *cut, const RomHeader *h, const char *name, InFile *in,
+    long long got);
+
+// Finishes the cut image, whatever it holds by then.  Returns 0, or -1
+// when one was due and not all of what it was given reached it.
+int FinishCut(OutFile *cut);

@@ -8,7 +8,7 @@
 int
 ReadHeader(InFile *in, RomHeader *h)
 {
-	return ReadFull(in, h, HeaderSize) == HeaderSize ? 0 : -1;
+	return ReadUpTo(in, h, HeaderSize) == HeaderSize ? 0 : -1;
 }
 
 int

@@ -1,25 +1,22 @@
 #include "image/scan.h"
 
-#include <stddef.h>
-
-#include "fileio/move.h"
-#include "fileio/derived.h"
-#include "fileio/input.h"
 #include "common/options.h"
 #include "export/pasofami.h"
+#include "fileio/derived.h"
+#include "fileio/input.h"
+#include "fileio/move.h"
 #include "image/doubled.h"
 
-/* Both ROM banks of a 32 kB image, side by side for the comparison. */
-static unsigned char Banks[2 * RomBankSize];
-
+/* Closes out, adding failbit to *fails when not everything reached it. */
 static void
-Close(OutFile *out, int failbit, int *fails)
+CloseNoting(OutFile *out, int failbit, int *fails)
 {
 	if (CloseOut(out) != 0)
 		*fails |= failbit;
 }
 
-/* Opens the section file with extension ext when the set is being split. */
+/* Opens the section file with extension ext when the set is being split;
+ * leaves sect unopened otherwise. */
 static void
 OpenSection(OutFile *sect, int split, const char *name, const char *ext,
     InFile *in)
@@ -29,19 +26,14 @@ OpenSection(OutFile *sect, int split, const char *name, const char *ext,
 		CreateDerived(sect, name, ext, in);
 }
 
-/*
- * Ends a section: closes its file and, when the section came short, the
- * cut image too.  Returns whether all want bytes were there.
- */
+/* The result of a walk that the data cut short: the cut image finished
+ * with what it holds, and the failures so far. */
 static int
-EndSection(OutFile *sect, OutFile *cut, long long got, long long want,
-    int *fails)
+CutShort(OutFile *cut, int fails)
 {
-	Close(sect, ScanPasofamiFailed, fails);
-	if (got >= want)
-		return 1;
-	Close(cut, ScanCutFailed, fails);
-	return 0;
+	if (FinishCut(cut) != 0)
+		fails |= ScanCutFailed;
+	return ScanTooShort | fails;
 }
 
 int
@@ -52,13 +44,11 @@ Scan(InFile *in, const RomHeader *h, const char *name)
 	long long vrom = (long long)h->VROMBanks * VromBankSize;
 	int split = WritePRM;
 	int compare = CheckDouble && h->ROMBanks == 2;
-	OutFile sect = NoOutput(), cut = NoOutput();
+	OutFile sect, cut = NoOutput();
 	long long got;
 	int fails = 0, result = 0;
 
 	SuspCount = 0;
-	/* One length for the whole walk, whatever happens to the file. */
-	StatInput(in);
 	if (split && WritePrmFile(name, h, in) != 0)
 		fails |= ScanPasofamiFailed;
 	if (!split && !compare) {
@@ -70,20 +60,26 @@ Scan(InFile *in, const RomHeader *h, const char *name)
 			return ScanTooShort | fails;
 		if (rom > 0) {
 			OpenSection(&sect, split, name, ".prg", in);
-			if (compare)
-				got = ScanBanks(in, h, name, Banks, &sect, &cut);
-			else
+			if (compare) {
+				got = ReadBanks(in, &sect);
+				CompareBanks(got);
+				StartCut(&cut, h, name, in, got);
+			} else {
 				got = CopyBytes(in, rom, &sect, NULL);
-			if (!EndSection(&sect, &cut, got, rom, &fails))
-				return ScanTooShort | fails;
+			}
+			CloseNoting(&sect, ScanPasofamiFailed, &fails);
+			if (got < rom)
+				return CutShort(&cut, fails);
 		}
 		if (vrom > 0) {
 			OpenSection(&sect, split, name, ".chr", in);
 			got = CopyBytes(in, vrom, &sect, &cut);
-			if (!EndSection(&sect, &cut, got, vrom, &fails))
-				return ScanTooShort | fails;
+			CloseNoting(&sect, ScanPasofamiFailed, &fails);
+			if (got < vrom)
+				return CutShort(&cut, fails);
 		}
-		Close(&cut, ScanCutFailed, &fails);
+		if (FinishCut(&cut) != 0)
+			fails |= ScanCutFailed;
 	}
 
 	if (MoreData(in))

@@ -16,6 +16,7 @@ enum {
 	ScanPasofamiFailed = 16,	// a .prm, .prg or .chr could not be written
 };
 
-// Walks the image in, whose header h the caller has just read, writing the
-// derived files that the options ask for next to name.  Sets SuspCount.
+// Walks the image in, whose header h the caller has just read and which it
+// has looked at (LookAtInput), writing the derived files that the options
+// ask for next to name.  Sets SuspCount.
 int Scan(InFile *in, const RomHeader *h, const char *name);

@@ -24,9 +24,9 @@
 #include <unistd.h>
 #endif
 
-#include "fileio/move.h"
 #include "fileio/derived.h"
 #include "fileio/input.h"
+#include "fileio/move.h"
 #include "fileio/sys.h"
 #include "fileio/signals.h"
 #include "tests/harness.h"
@@ -63,6 +63,17 @@ protected:
 #endif
 };
 
+// The descriptor that the next open would get: a file that holds one more
+// makes it higher.
+int
+LowestFreeDescriptor()
+{
+	int fd = open(".", O_RDONLY);
+	if (fd >= 0)
+		close(fd);
+	return fd;
+}
+
 // Bytes that differ from one offset to the next.
 std::string
 Pattern(size_t n)
@@ -96,6 +107,7 @@ Walk(InFile *in, const std::string &dir, const std::vector<Step> &steps)
 	Outcome o;
 	OutFile a, b;
 	std::string image = dir + "/G.nes";
+	LookAtInput(in);
 	CreateDerived(&a, image.c_str(), ".prg", in);
 	CreateDerived(&b, image.c_str(), ".chr", in);
 	static char buf[1 << 20];
@@ -104,7 +116,7 @@ Walk(InFile *in, const std::string &dir, const std::vector<Step> &steps)
 		OutFile *x = strchr(s.to, 'a') ? &a : &none;
 		OutFile *y = strchr(s.to, 'b') ? &b : &none;
 		if (s.op == 'r')
-			o.counts.push_back(ReadFull(in, buf, s.n));
+			o.counts.push_back(ReadUpTo(in, buf, s.n));
 		else if (s.op == 's')
 			o.counts.push_back(SkipBytes(in, s.n));
 		else
@@ -154,7 +166,7 @@ void
 Drain(InFile *in)
 {
 	char rest[4096];
-	while (ReadFull(in, rest, sizeof rest) > 0)
+	while (ReadUpTo(in, rest, sizeof rest) > 0)
 		;
 }
 #endif
@@ -182,7 +194,7 @@ TEST_F(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
 		InFile in;
 		ASSERT_EQ(OpenInput(&in, (scratch / "data").c_str()), 0);
 		Outcome reg = Walk(&in, d1.Path(), cases[i]);
-		EXPECT_TRUE(in.Regular) << i;
+		EXPECT_TRUE(InputHeldToSize(&in)) << i;
 		CloseInput(&in);
 		EXPECT_EQ(reg.counts, want.counts) << i;
 		EXPECT_TRUE(SameBytes(reg.a, want.a)) << i;
@@ -193,7 +205,7 @@ TEST_F(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
 		InFile piped;
 		ASSERT_TRUE(OpenPiped(&piped, d2, data, &feeder));
 		Outcome ord = Walk(&piped, d2.Path(), cases[i]);
-		EXPECT_FALSE(piped.Regular) << i;
+		EXPECT_FALSE(InputHeldToSize(&piped)) << i;
 		Drain(&piped);
 		CloseInput(&piped);
 		EXPECT_TRUE(feeder->Join()) << i;
@@ -204,7 +216,7 @@ TEST_F(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
 	}
 }
 
-TEST_F(FileLayer, SpanStopsAtTheSizeAndNeverGoesBelowNothing)
+TEST_F(FileLayer, WithinSizeStopsAtTheSizeAndNeverGoesBelowNothing)
 {
 	struct Case {
 		long long pos, n, want;
@@ -214,13 +226,16 @@ TEST_F(FileLayer, SpanStopsAtTheSizeAndNeverGoesBelowNothing)
 		{ 99, 1, 1 }, { 99, 2, 1 }, { 100, 0, 0 }, { 100, 1, 0 },
 		{ 120, 5, 0 },	/* read past a size that was since outgrown */
 	};
+	TempDir d;
+	WriteFile(d / "G.nes", Pattern(100));
 	for (const Case &c : cases) {
 		InFile in;
-		memset(&in, 0, sizeof in);
-		in.Regular = in.ByOffset = 1;
-		in.Size = 100;
-		in.Pos = c.pos;
-		EXPECT_EQ(Span(&in, c.n), c.want) << c.pos << " " << c.n;
+		ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+		LookAtInput(&in);
+		ASSERT_TRUE(InputHeldToSize(&in));
+		Advance(&in, c.pos);
+		EXPECT_EQ(WithinSize(&in, c.n), c.want) << c.pos << " " << c.n;
+		CloseInput(&in);
 	}
 }
 
@@ -232,10 +247,10 @@ OpenPastHeader(InFile *in, const std::string &path)
 	char hdr[16];
 	if (OpenInput(in, path.c_str()) != 0)
 		return ::testing::AssertionFailure() << "cannot open " << path;
-	if (ReadFull(in, hdr, 16) != 16)
+	if (ReadUpTo(in, hdr, 16) != 16)
 		return ::testing::AssertionFailure() << path << " has no header";
-	StatInput(in);
-	if (!in->Regular || in->Size <= 16)
+	LookAtInput(in);
+	if (!InputHeldToSize(in) || WithinSize(in, 1) == 0)
 		return ::testing::AssertionFailure() << path << " has nothing past a header";
 	return ::testing::AssertionSuccess();
 }
@@ -259,7 +274,7 @@ TEST_F(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
 		OutFile *x = strchr(to, 'a') ? &a : &none;
 		OutFile *y = strchr(to, 'b') ? &b : &none;
 		EXPECT_EQ(CopyBytes(&in, 2 * BlockSize, x, y), 20000) << to;
-		EXPECT_EQ(in.Pos, 16 + 20000) << to;
+		EXPECT_EQ(InputPos(&in), 16 + 20000) << to;
 		/* And nothing follows where the data ended. */
 		EXPECT_EQ(SkipBytes(&in, 1), 0) << to;
 		EXPECT_EQ(CloseOut(&a), 0);
@@ -288,10 +303,10 @@ TEST_F(FileLayer, AnInputThatGrowsIsReadAsItWasAtItsStat)
 		OutFile *x = strchr(how, 'a') ? &a : &none;
 		OutFile *y = strchr(how, 'b') ? &b : &none;
 		static char buf[4000];
-		long long got = how[0] == 'r' ? ReadFull(&in, buf, 3000) :
+		long long got = how[0] == 'r' ? ReadUpTo(&in, buf, 3000) :
 		    how[0] == 's' ? SkipBytes(&in, 3000) : CopyBytes(&in, 3000, x, y);
 		EXPECT_EQ(got, 1000) << how;
-		EXPECT_EQ(in.Pos, 16 + 1000) << how;
+		EXPECT_EQ(InputPos(&in), 16 + 1000) << how;
 		EXPECT_FALSE(MoreData(&in)) << how;
 		EXPECT_EQ(CloseOut(&a), 0);
 		EXPECT_EQ(CloseOut(&b), 0);
@@ -310,9 +325,9 @@ TEST_F(FileLayer, AHeaderOnlyImageThatGrowsHasNothingMore)
 	InFile in;
 	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
 	char hdr[16];
-	ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
-	StatInput(&in);
-	EXPECT_TRUE(in.Regular);
+	ASSERT_EQ(ReadUpTo(&in, hdr, 16), 16);
+	LookAtInput(&in);
+	EXPECT_TRUE(InputHeldToSize(&in));
 	WriteFile(d / "G.nes", header + Pattern(100));
 	EXPECT_FALSE(MoreData(&in));
 	OutFile a;
@@ -342,8 +357,8 @@ TEST_F(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)
 	CreateDerived(&b, (d / "G.nes").c_str(), ".chr", &in);
 	ASSERT_TRUE(Writable(&b));
 	EXPECT_EQ(CopyBytes(&in, 2 * BlockSize, &a, &b), BlockSize);
-	EXPECT_EQ(in.Pos, 16 + BlockSize);
-	EXPECT_EQ(a.Size, BlockSize);
+	EXPECT_EQ(InputPos(&in), 16 + BlockSize);
+	EXPECT_EQ(OutputSize(&a), BlockSize);
 	EXPECT_EQ(CloseOut(&a), 0);
 	EXPECT_EQ(CloseOut(&b), 0);
 	CloseInput(&in);
@@ -365,9 +380,9 @@ TEST_F(FileLayer, TakingBackKeepsTheSizeItLeavesAndWritesGoOnFromThere)
 	CreateDerived(&out, (d / "G.nes").c_str(), ".prg", &in);
 	WriteOut(&out, bytes.data(), 100);
 	TakeBack(&out, 30);
-	EXPECT_EQ(out.Size, 70);
+	EXPECT_EQ(OutputSize(&out), 70);
 	TakeBack(&out, 20);
-	EXPECT_EQ(out.Size, 50);
+	EXPECT_EQ(OutputSize(&out), 50);
 	WriteOut(&out, "tail", 4);
 	/* More than it holds cannot be taken back. */
 	OutFile small;
@@ -424,7 +439,7 @@ TEST_F(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
 		else
 			ASSERT_TRUE(OpenPiped(&in, p, data, &feeder));
 		char hdr[16];
-		ASSERT_EQ(ReadFull(&in, hdr, 16), 16);
+		ASSERT_EQ(ReadUpTo(&in, hdr, 16), 16);
 		(void)unlink((d / "G.prg").c_str());
 		OutFile a, full;
 		CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
@@ -439,10 +454,10 @@ TEST_F(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
 		/* Both outputs failed; the input had every byte, and what
 		 * follows still reads from where the copy ended. */
 		EXPECT_EQ(got, 30000) << regular;
-		EXPECT_TRUE(a.Failed) << regular;
-		EXPECT_TRUE(full.Failed) << regular;
+		EXPECT_FALSE(Writable(&a)) << regular;
+		EXPECT_FALSE(Writable(&full)) << regular;
 		char next[16];
-		EXPECT_EQ(ReadFull(&in, next, 16), 16);
+		EXPECT_EQ(ReadUpTo(&in, next, 16), 16);
 		EXPECT_EQ(std::string(next, 16), data.substr(16 + 30000, 16)) << regular;
 		EXPECT_NE(CloseOut(&a), 0);
 		EXPECT_NE(CloseOut(&full), 0);
@@ -477,10 +492,13 @@ TEST_F(FileLayer, NoDerivedFileIsTheInputOrTheTable)
 	InFile in;
 	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
 	for (const char *ext : { ".prg", ".chr", ".hdr", ".cut" }) {
+		const int free_before = LowestFreeDescriptor();
 		OutFile out;
 		CreateDerived(&out, (d / "G.nes").c_str(), ext, &in);
-		EXPECT_EQ(out.Fd, -1) << ext;
-		EXPECT_TRUE(out.Failed) << ext;
+		/* Refused, and no descriptor kept for it. */
+		EXPECT_FALSE(Writable(&out)) << ext;
+		EXPECT_EQ(LowestFreeDescriptor(), free_before) << ext;
+		EXPECT_NE(CloseOut(&out), 0) << ext;
 	}
 	/* Another file that is there is taken, and emptied; a new one made. */
 	for (const char *ext : { ".prm", ".new" }) {
@@ -497,32 +515,21 @@ TEST_F(FileLayer, NoDerivedFileIsTheInputOrTheTable)
 #endif
 }
 
-TEST_F(FileLayer, IdentityIsTheDeviceAndTheInode)
+TEST(FileIds, TheSameFileIsTheSameDeviceAndTheSameInode)
 {
-#ifdef _WIN32
-	GTEST_SKIP() << "identities from the file system, not from stat";
-#else
-	/* An input whose identity is G.prg's inode on another device, then
-	 * on G.prg's own. */
-	TempDir d;
-	WriteFile(d / "G.nes", Pattern(100));
-	WriteFile(d / "G.prg", "an earlier run's");
-	struct stat st;
-	ASSERT_EQ(stat((d / "G.prg").c_str(), &st), 0);
-	for (bool same : { false, true }) {
-		InFile in;
-		ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
-		in.HaveStat = in.HaveId = 1;
-		in.Id.Dev = (unsigned long long)st.st_dev + (same ? 0 : 1);
-		in.Id.Ino = (unsigned long long)st.st_ino;
-		OutFile out;
-		CreateDerived(&out, (d / "G.nes").c_str(), ".prg", &in);
-		EXPECT_EQ(Writable(&out), !same) << same;
-		CloseOut(&out);
-		CloseInput(&in);
+	const struct {
+		FileId a, b;
+		int same;
+	} cases[] = {
+		{ { 8, 1234 }, { 8, 1234 }, 1 },
+		{ { 8, 1234 }, { 9, 1234 }, 0 },	/* another device */
+		{ { 8, 1234 }, { 8, 1235 }, 0 },
+		{ { 0, 0 }, { 0, 0 }, 1 },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(SameFile(&c.a, &c.b), c.same) << c.a.Dev << " " << c.b.Ino;
+		EXPECT_EQ(SameFile(&c.b, &c.a), c.same) << c.a.Dev << " " << c.b.Ino;
 	}
-	EXPECT_EQ(ReadFile(d / "G.prg"), "");
-#endif
 }
 
 TEST_F(FileLayer, ATableThatCannotBeLookedAtKeepsEveryExistingName)
