@@ -9,6 +9,82 @@
 #include <windows.h>
 #endif
 
+/* The first failed write of each stream written to, and its errno. */
+enum { StreamsMax = 4 };
+static struct {
+	FILE *Stream;
+	int Errno;
+} Failures[StreamsMax];
+
+int
+WriteErrno(int err)
+{
+#ifdef _WIN32
+	DWORD e = GetLastError();
+
+	/* Windows says ERROR_NO_DATA of such a pipe, wine the other two. */
+	if (err == EINVAL && (e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE ||
+	    e == ERROR_PIPE_NOT_CONNECTED))
+		return EPIPE;
+#endif
+	return err;
+}
+
+/* Where out's failure is noted, or NULL. */
+static int *
+FailureOf(FILE *out)
+{
+	for (int i = 0; i < StreamsMax; i++)
+		if (Failures[i].Stream == out)
+			return &Failures[i].Errno;
+	return NULL;
+}
+
+void
+NoteWriteError(FILE *out, int err)
+{
+	if (FailureOf(out) != NULL)
+		return;
+	for (int i = 0; i < StreamsMax; i++) {
+		if (Failures[i].Stream == NULL) {
+			Failures[i].Stream = out;
+			Failures[i].Errno = WriteErrno(err);
+			return;
+		}
+	}
+	/* No room: the stream's own error flag still tells. */
+}
+
+int
+WriteFailed(FILE *out, int *reason)
+{
+	const int *noted = FailureOf(out);
+
+	*reason = noted != NULL ? *noted : 0;
+	return noted != NULL || ferror(out);
+}
+
+void
+ForgetStream(FILE *out)
+{
+	for (int i = 0; i < StreamsMax; i++)
+		if (Failures[i].Stream == out)
+			Failures[i].Stream = NULL;
+}
+
+/* Writes text to a stream, noting its first failure while errno still
+ * says why; later ones leave the first reason alone. */
+static void
+ToStream(FILE *out, const char *fmt, va_list ap)
+{
+	int was = ferror(out);
+
+	errno = 0;
+	(void)vfprintf(out, fmt, ap);
+	if (!was && ferror(out))
+		NoteWriteError(out, errno);
+}
+
 #ifndef _WIN32
 void
 Print(FILE *out, const char *fmt, ...)
@@ -16,22 +92,12 @@ Print(FILE *out, const char *fmt, ...)
 	va_list ap;
 
 	va_start(ap, fmt);
-	(void)vfprintf(out, fmt, ap);
+	ToStream(out, fmt, ap);
 	va_end(ap);
 }
-
-int
-WriteErrno(int err)
-{
-	return err;
-}
-
-int
-EarlierWriteErrno(FILE *)
-{
-	return 0;
-}
 #else
+void (*ColourSetHook)(void);
+
 /*
  * One piece of text at a time, in UTF-8 and then in UTF-16 with every line
  * end made CR LF: room for a whole Windows command line (32767 UTF-16
@@ -42,14 +108,12 @@ static char Text[TextMax];
 static wchar_t Wide[2 * TextMax];
 
 /* The console's colours before the first note was coloured, and whether
- * the text is coloured now. */
+ * they are to be put back: set before the console's colour changes, so
+ * that whatever instant a Ctrl+C comes, the colours it finds to restore
+ * are the console's own. */
 static HANDLE Painted;
 static WORD Plain;
 static volatile LONG Coloured;
-
-/* The first write that failed: its stream and what it said. */
-static FILE *FailedStream;
-static int FailedErrno;
 
 /* Puts the console's colours back; also from the handler of Ctrl+C,
  * Ctrl+Break and the window's closing, which run on a thread of their own. */
@@ -79,7 +143,8 @@ ConsoleOf(FILE *out)
 	return h;
 }
 
-/* Writes the n bytes at s to console h as characters. */
+/* Writes the n bytes at s to console h as characters.  Returns 0, or -1
+ * when the console took only part of them, or none: the rest is not sent. */
 static int
 WriteChars(HANDLE h, const char *s, int n)
 {
@@ -130,13 +195,16 @@ Paint(HANDLE h, int code)
 			(void)SetConsoleCtrlHandler(OnControl, TRUE);
 		Painted = h;
 		Plain = info.wAttributes;
+		(void)InterlockedExchange(&Coloured, 1);
 	}
 	/* The background stays the console's. */
 	(void)SetConsoleTextAttribute(h, (WORD)((Plain & 0xf0) | fg));
-	Coloured = 1;
+	if (ColourSetHook != NULL)
+		ColourSetHook();
 }
 
-/* Writes text to console h, turning the colour sequences into colours. */
+/* Writes text to console h, turning the colour sequences into colours.
+ * Returns 0, or -1 at the first write that fails. */
 static int
 ToConsole(HANDLE h, const char *text, int n)
 {
@@ -169,42 +237,23 @@ Print(FILE *out, const char *fmt, ...)
 
 	va_start(ap, fmt);
 	if (h == NULL) {
-		/* By the end, errno will have lost what went wrong. */
-		(void)vfprintf(out, fmt, ap);
-		if (ferror(out) && FailedStream == NULL) {
-			FailedStream = out;
-			FailedErrno = WriteErrno(errno);
-		}
+		ToStream(out, fmt, ap);
 		va_end(ap);
 		return;
 	}
 	n = vsnprintf(Text, sizeof Text, fmt, ap);
 	va_end(ap);
-	if (n < 0)
+	/* A console that failed once has lost text: what follows would only
+	 * be out of place. */
+	if (n < 0 || FailureOf(out) != NULL)
 		return;
 	if (n >= (int)sizeof Text)
 		n = (int)sizeof Text - 1;
 	/* Whatever the stream still holds goes first. */
 	(void)fflush(out);
-	if (ToConsole(h, Text, n) != 0)
-		(void)fputs(Text, out);	/* and the stream says what failed */
-}
-
-int
-WriteErrno(int err)
-{
-	DWORD e = GetLastError();
-
-	/* Windows says ERROR_NO_DATA of such a pipe, wine the other two. */
-	if (err == EINVAL && (e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE ||
-	    e == ERROR_PIPE_NOT_CONNECTED))
-		return EPIPE;
-	return err;
-}
-
-int
-EarlierWriteErrno(FILE *out)
-{
-	return out == FailedStream ? FailedErrno : 0;
+	if (ToConsole(h, Text, n) != 0) {
+		errno = GetLastError() == ERROR_NO_DATA ? EPIPE : EIO;
+		NoteWriteError(out, errno);
+	}
 }
 #endif

@@ -126,24 +126,19 @@ ListFile(FILE *out, const char *name)
 	CloseInput(&in);
 }
 
-/* Flushes and closes out; on failure says so on err and returns 1. */
+/* Flushes and closes out; on failure says so on err, naming the first
+ * failure's reason, and returns 1. */
 static int
 FinishOutput(FILE *out, FILE *err, const char *prog)
 {
-	int failed, reason = 0;	/* errno of the call that failed, if it said */
+	int failed, reason;
 
-	/* What is still buffered goes out now; an earlier write may have
-	 * failed already, which ferror tells. */
+	/* What is still buffered goes out now. */
 	errno = 0;
-	failed = fflush(out) != 0;
-	if (failed)
-		reason = WriteErrno(errno);
-	/* An earlier write failed; what errno said then is gone by now,
-	 * unless it was kept. */
-	else if (ferror(out)) {
-		failed = 1;
-		reason = EarlierWriteErrno(out);
-	}
+	if (fflush(out) != 0)
+		NoteWriteError(out, errno);
+	failed = WriteFailed(out, &reason);
+	ForgetStream(out);
 	errno = 0;
 	if (fclose(out) != 0 && !failed) {
 		failed = 1;
@@ -156,11 +151,25 @@ FinishOutput(FILE *out, FILE *err, const char *prog)
 	return 1;
 }
 
+/* Tells whether everything written to err reached it. */
+static int
+ErrorsWritten(FILE *err)
+{
+	int reason;
+
+	if (fflush(err) != 0)
+		NoteWriteError(err, errno);
+	return !WriteFailed(err, &reason);
+}
+
 int
 Listing(int argc, char *argv[], FILE *out, FILE *err)
 {
+	int status;
+
 	if (argc < 2) {
 		Usage(err, argc > 0 ? argv[0] : "cartlog");
+		(void)ErrorsWritten(err);
 		return 1;
 	}
 	ParseOptions(argc, argv, err);
@@ -170,5 +179,10 @@ Listing(int argc, char *argv[], FILE *out, FILE *err)
 		if (IsFileArgument(argv[i]))
 			ListFile(out, argv[i]);
 	PrintFoot(out);
-	return FinishOutput(out, err, argv[0]);
+	status = FinishOutput(out, err, argv[0]);
+	/* A message that did not reach its reader fails the run as well,
+	 * though nothing is left to say so. */
+	if (!ErrorsWritten(err))
+		status = 1;
+	return status;
 }

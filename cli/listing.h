@@ -17,5 +17,6 @@ void ListFile(FILE *out, const char *name);
 // The whole run over argv: usage on err when there are no arguments at all
 // (out is then left alone), else the option pass, then the table of every
 // file argument on out, which no derived file may be, and which it flushes
-// and closes.  Returns the exit status.
+// and closes.  Returns the exit status: 1 as well when a write to out or
+// to err failed, which err is told of where it can be.
 int Listing(int argc, char *argv[], FILE *out, FILE *err);

@@ -185,8 +185,8 @@ TEST(Faults, RowsLostEarlierFailTheRunThoughTheEndGetsThrough)
 	};
 	RunResult r = RunCartlog(d.Path(), args, stalled);
 	EXPECT_EQ(r.Status, 1);
-	/* The failed write's reason is long gone: none is made up. */
-	EXPECT_EQ(r.Err, "cartlog: stdout: write error\n");
+	/* The reason is the first failed write's, though later ones worked. */
+	EXPECT_EQ(r.Err, "cartlog: stdout: Resource temporarily unavailable\n");
 	std::string tail = Row("W.nes", "   |H...|  16kB|   8kB|") +
 	    Row("G.nes", "   |H...|  16kB|   8kB|") + kBorder;
 	ASSERT_GT(r.Out.size(), tail.size());
@@ -531,6 +531,7 @@ TEST(DerivedFifos, WithAReaderGetEveryByte)
 		WriteFile(d / "G.nes", img);
 		ReaderPlan full;
 		full.LetFill = true;
+		full.PipeSize = 4096;
 		FifoReader reader(d / c.fifo, d / "got", full);
 		RunResult r = RunCartlog(d.Path(), { c.opts, "G.nes" });
 		EXPECT_EQ(r.Out, Table(Row("G.nes", c.cols, c.notes))) << c.fifo;
