@@ -204,7 +204,7 @@ TEST_F(Console, NamesShowAsTypedAndFilesGetTheSameBytes)
 	EXPECT_EQ(ScreenText(), Table(rows));
 	/* And into a file: UTF-8, lines in CR LF. */
 	RunResult r = RunCartlog(d_.Path(), args);
-	EXPECT_EQ(r.Out, Lines(Table(rows)));
+	EXPECT_EQ(r.Out, AsText(Table(rows)));
 }
 
 TEST_F(Console, NotesAreColouredWithoutEscapeCodes)
@@ -230,7 +230,7 @@ TEST_F(Console, NotesAreColouredWithoutEscapeCodes)
 	EXPECT_EQ(ColoursAt(54, 4, 1), std::vector<WORD>(1, plain));
 	/* Into a file the escape codes go as the option says. */
 	RunResult r = RunCartlog(d_.Path(), args);
-	EXPECT_EQ(r.Out, Lines(Table(RowStart("pad.nes") +
+	EXPECT_EQ(r.Out, AsText(Table(RowStart("pad.nes") +
 	    "   |H...|  16kB|   8kB|\x1b[35m [File is too long]\x1b[0m\n" +
 	    RowStart("none.nes") + "\x1b[31m Couldn't open file   \x1b[0m|\n")));
 }

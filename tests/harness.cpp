@@ -1,6 +1,7 @@
 #include "tests/harness.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <errno.h>
 #include <fcntl.h>
@@ -25,6 +26,22 @@
 
 #ifndef CARTLOG_BIN
 #error "CARTLOG_BIN must name the binary under test"
+#endif
+
+#ifndef _WIN32
+/* The test program itself writes no more to a file than a run of the tool
+ * may, in every test: a write without end fails with EFBIG, and its test
+ * with it, rather than filling the disk. */
+static const struct CapWrites {
+	CapWrites()
+	{
+		struct rlimit fsize;
+		fsize.rlim_cur = fsize.rlim_max = (rlim_t)RunFileLimit;
+		signal(SIGXFSZ, SIG_IGN);
+		if (setrlimit(RLIMIT_FSIZE, &fsize) != 0)
+			abort();
+	}
+} kCapWrites;
 #endif
 
 TempDir::TempDir() : path_(NewScratchDir("cartlog-test-"))
@@ -92,7 +109,8 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt)
 {
 	/* Limits, signals and pipes are set up only for the POSIX runs. */
-	if (opt.NoStdin || opt.NoStdout || opt.NoStderr || opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
+	if (opt.NoStdin || !opt.StdinPath.empty() || opt.NoStdout || opt.NoStderr ||
+	    opt.StderrFull || opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
 	    opt.IgnorePipeSignal || opt.Stdout != StdoutFile || opt.Meanwhile ||
 	    !opt.Env.empty()) {
 		ADD_FAILURE() << "run option not available on Windows";
@@ -162,6 +180,7 @@ ResetChild(const RunOptions &opt)
 	sigprocmask(SIG_SETMASK, &none, nullptr);
 	if (opt.IgnorePipeSignal)
 		signal(SIGPIPE, SIG_IGN);
+	umask((mode_t)opt.Umask);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
 	if (close_range(3, ~0U, 0) != 0)
 #endif
@@ -232,12 +251,11 @@ ReadAsPlanned(int fd, const std::string &save, const ReaderPlan &plan)
 	int n = 0;
 	if (!WaitFor([&] { return ioctl(fd, FIONREAD, &n) == 0 && n > 0; }, RunTimeLimit))
 		return 2;
-	/* And with LetFill, until it stops: blocked on a full pipe, or done. */
-	if (plan.LetFill && !WaitFor([&] {
-		    int was = n;
-		    usleep(20000);
-		    return ioctl(fd, FIONREAD, &n) == 0 && n == was;
-	    }, RunTimeLimit))
+	/* And with LetFill, until the pipe is full: the writer waits. */
+	const int size = fcntl(fd, F_GETPIPE_SZ);
+	if (plan.LetFill && (size <= 0 || !WaitFor([&] {
+		    return ioctl(fd, FIONREAD, &n) == 0 && n >= size;
+	    }, RunTimeLimit)))
 		return 2;
 	fcntl(fd, F_SETFL, 0);
 	std::string got;
@@ -295,38 +313,56 @@ Feeder::Feeder(const std::string &fifo, const std::string &bytes)
 {
 }
 
-/* Reads fd to its end, or only up to the first line end when head is set. */
+/* Reads fd to its end. */
 static std::string
-Drain(int fd, bool head)
+ReadToEnd(int fd)
 {
 	std::string s;
 	char buf[4096];
 	for (;;) {
-		ssize_t n = read(fd, buf, head ? 1 : sizeof buf);
+		ssize_t n = read(fd, buf, sizeof buf);
 		if (n < 0 && errno == EINTR)
 			continue;
 		if (n <= 0)
 			break;
 		s.append(buf, (size_t)n);
-		if (head && buf[0] == '\n')
+	}
+	return s;
+}
+
+/* Reads fd up to its first line end, a byte at a time, and no further. */
+static std::string
+ReadFirstLine(int fd)
+{
+	std::string s;
+	char c;
+	for (;;) {
+		ssize_t n = read(fd, &c, 1);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			break;
+		s += c;
+		if (c == '\n')
 			break;
 	}
 	return s;
 }
 
-RunResult
-RunCartlog(const std::string &dir, const std::vector<std::string> &args,
-    const RunOptions &opt)
+/* The words that start the tool, argv[0] first, as execve takes them:
+ * under qemu-user for another machine, which gives it argv[0] and whatever
+ * of the environment is for it alone (a library to preload is the tool's,
+ * not qemu's). */
+static std::vector<std::string>
+Words(const std::vector<std::string> &args, const RunOptions &opt)
 {
-	TempDir cap;
-	std::string outp = cap / "out", errp = cap / "err";
 	std::vector<std::string> words;
 #ifdef CARTLOG_EMULATOR
-	/* A tool for another machine runs under qemu-user, which gives it
-	 * argv[0] and whatever of the environment is for it alone: a library
-	 * to preload is the tool's, not qemu's. */
 	words = { CARTLOG_EMULATOR, "-L", CARTLOG_EMULATOR_ROOT, "-E",
 		"LD_LIBRARY_PATH=" CARTLOG_EMULATOR_ROOT "/lib", "-0", opt.Argv0 };
+#ifdef CARTLOG_EMULATOR_CPU
+	words.insert(words.begin() + 1, { "-cpu", CARTLOG_EMULATOR_CPU });
+#endif
 	for (const auto &e : opt.Env)
 		if (e.compare(0, 11, "LD_PRELOAD=") == 0)
 			words.insert(words.end(), { "-E", e });
@@ -335,46 +371,88 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	words = { opt.Argv0 };
 #endif
 	words.insert(words.end(), args.begin(), args.end());
-	std::vector<char *> argv;
-	for (auto &w : words)
-		argv.push_back(const_cast<char *>(w.c_str()));
-	argv.push_back(nullptr);
-	std::vector<char *> envp;
+	return words;
+}
+
+/* The environment the tool starts with: opt.Env alone, less what the
+ * emulator is given instead. */
+static std::vector<std::string>
+Environment(const RunOptions &opt)
+{
+	std::vector<std::string> env;
 	for (const auto &e : opt.Env)
 #ifdef CARTLOG_EMULATOR
 		if (e.compare(0, 11, "LD_PRELOAD=") != 0)
 #endif
-			envp.push_back(const_cast<char *>(e.c_str()));
-	envp.push_back(nullptr);
+			env.push_back(e);
+	return env;
+}
 
-	int fo = -1;
-	int p[2] = { -1, -1 };
-	bool piped = opt.Stdout == StdoutHead || opt.Stdout == StdoutStalled;
-	if (piped || opt.Stdout == StdoutNoReader) {
-		if (pipe2(p, O_CLOEXEC) != 0) {
-			ADD_FAILURE() << "pipe: " << strerror(errno);
-			return RunResult();
-		}
+/* Pointers to strings, ended by a null one, as execve takes them. */
+static std::vector<char *>
+Pointers(std::vector<std::string> &strings)
+{
+	std::vector<char *> p;
+	for (auto &s : strings)
+		p.push_back(&s[0]);
+	p.push_back(nullptr);
+	return p;
+}
+
+/* The three descriptors that become the tool's standard ones, and the read
+ * end of its standard output's pipe, where it has one. */
+struct Streams {
+	int In = -1, Out = -1, Err = -1;
+	int Pipe = -1;
+	bool Open() const { return In >= 0 && Out >= 0 && Err >= 0; }
+	void Close()
+	{
+		for (int *fd : { &In, &Out, &Err })
+			if (*fd >= 0)
+				close(*fd);
+		In = Out = Err = -1;
+	}
+};
+
+/* Opens what opt asks for, the tool's standard output and error going to
+ * outp and errp where nothing else is asked. */
+static Streams
+OpenStreams(const RunOptions &opt, const std::string &outp, const std::string &errp)
+{
+	Streams s;
+	if (opt.Stdout == StdoutHead || opt.Stdout == StdoutStalled ||
+	    opt.Stdout == StdoutNoReader) {
+		int p[2];
+		if (pipe2(p, O_CLOEXEC) != 0)
+			return s;
 		if (opt.Stdout == StdoutStalled)
 			fcntl(p[1], F_SETFL, O_NONBLOCK);
 		if (opt.Stdout == StdoutNoReader)
 			close(p[0]);
-		fo = p[1];
+		else
+			s.Pipe = p[0];
+		s.Out = p[1];
 	} else {
 		const char *path = opt.Stdout == StdoutFull ? "/dev/full" :
 		    opt.Stdout == StdoutNamed ? opt.StdoutPath.c_str() : outp.c_str();
-		fo = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+		s.Out = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 	}
-	int fe = open(errp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-	int fi = open("/dev/null", O_RDONLY | O_CLOEXEC);
-	if (fo < 0 || fe < 0 || fi < 0) {
-		ADD_FAILURE() << "cannot set up the run's files: " << strerror(errno);
-		return RunResult();
-	}
+	s.Err = open(opt.StderrFull ? "/dev/full" : errp.c_str(),
+	    O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+	s.In = opt.StdinPath.empty() ? open("/dev/null", O_RDONLY | O_CLOEXEC) :
+	    open(opt.StdinPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+	return s;
+}
 
+/* Starts the tool in dir on the streams s.  Returns its process id, or -1. */
+static pid_t
+Start(const std::string &dir, std::vector<std::string> words,
+    std::vector<std::string> env, const Streams &s, const RunOptions &opt)
+{
+	std::vector<char *> argv = Pointers(words), envp = Pointers(env);
 	pid_t pid = fork();
 	if (pid == 0) {
-		if (dup2(fi, 0) < 0 || dup2(fo, 1) < 0 || dup2(fe, 2) < 0 ||
+		if (dup2(s.In, 0) < 0 || dup2(s.Out, 1) < 0 || dup2(s.Err, 2) < 0 ||
 		    chdir(dir.c_str()) != 0 || (opt.NoStdin && close(0) != 0) ||
 		    (opt.NoStdout && close(1) != 0) || (opt.NoStderr && close(2) != 0))
 			_exit(126);
@@ -386,40 +464,58 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 #endif
 		_exit(127);
 	}
-	int forkerr = errno;
-	close(fo);
-	close(fe);
-	close(fi);
+	return pid;
+}
+
+RunResult
+RunCartlog(const std::string &dir, const std::vector<std::string> &args,
+    const RunOptions &opt)
+{
+	TempDir cap;
+	const std::string outp = cap / "out", errp = cap / "err";
 	RunResult r;
+
+	Streams s = OpenStreams(opt, outp, errp);
+	if (!s.Open()) {
+		ADD_FAILURE() << "cannot set up the run's files: " << strerror(errno);
+		s.Close();
+		if (s.Pipe >= 0)
+			close(s.Pipe);
+		return r;
+	}
+	pid_t pid = Start(dir, Words(args, opt), Environment(opt), s, opt);
+	int forkerr = errno;
+	s.Close();
 	if (pid < 0) {
-		if (piped)
-			close(p[0]);
+		if (s.Pipe >= 0)
+			close(s.Pipe);
 		ADD_FAILURE() << "fork: " << strerror(forkerr);
 		return r;
 	}
+
 	if (opt.Meanwhile)
 		opt.Meanwhile((int)pid);
-	/* A stalled pipe is read once the tool is done; head reads at once. */
+	/* Head reads at once; a stalled pipe once the tool is done. */
 	if (opt.Stdout == StdoutHead) {
-		r.Out = Drain(p[0], true);
-		close(p[0]);
+		r.Out = ReadFirstLine(s.Pipe);
+		close(s.Pipe);
 	} else if (opt.Stdout == StdoutStalled && opt.WhileRunning) {
-		r.Out = opt.WhileRunning(p[0]);
+		r.Out = opt.WhileRunning(s.Pipe);
 	}
 	int status = 0;
 	while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
 		;
 	if (opt.Stdout == StdoutStalled) {
-		r.Out += Drain(p[0], false);
-		close(p[0]);
+		r.Out += ReadToEnd(s.Pipe);
+		close(s.Pipe);
 	} else if (opt.Stdout == StdoutNamed) {
 		r.Out = ReadFile(opt.StdoutPath);
-	} else if (!piped) {
+	} else if (s.Pipe < 0 && opt.Stdout != StdoutNoReader) {
 		r.Out = ReadFile(outp);
 	}
 	r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 	r.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-	r.Err = ReadFile(errp);
+	r.Err = opt.StderrFull ? "" : ReadFile(errp);
 	return r;
 }
 #endif
@@ -427,7 +523,9 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 bool
 WaitFor(const std::function<bool()> &cond, double seconds)
 {
-	for (double waited = 0; waited < seconds; waited += 0.002) {
+	const auto until = std::chrono::steady_clock::now() +
+	    std::chrono::duration<double>(seconds);
+	while (std::chrono::steady_clock::now() < until) {
 		if (cond())
 			return true;
 #ifdef _WIN32
@@ -455,7 +553,7 @@ SameBytes(const std::string &got, const std::string &want)
 }
 
 std::string
-Lines(const std::string &text)
+AsText(const std::string &text)
 {
 #ifdef _WIN32
 	std::string out;

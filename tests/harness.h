@@ -35,8 +35,12 @@ enum StdoutKind {
 struct RunOptions {
 	std::string Argv0 = "cartlog";	// the name the tool is run by
 	bool NoStdin = false;		// start with standard input closed
+	std::string StdinPath;		// or open on this file for reading and
+					// writing, as by "0<> name"
 	bool NoStdout = false;		// and standard output; Out is then ""
 	bool NoStderr = false;		// and standard error; Err is then ""
+	bool StderrFull = false;	// standard error to /dev/full; Err ""
+	int Umask = 022;		// the umask the tool starts with
 	long FileSizeLimit = -1;	// RLIMIT_FSIZE in bytes, below RunFileLimit
 	long OpenFileLimit = -1;	// RLIMIT_NOFILE
 	bool IgnorePipeSignal = false;	// start with SIGPIPE ignored
@@ -74,8 +78,8 @@ enum { RunFileLimit = 64 << 20 };
 RunResult RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt = RunOptions());
 
-// Waits up to seconds for cond to hold, looking every few milliseconds.
-// Returns whether it held.
+// Waits up to seconds, by the clock, for cond to hold, looking every few
+// milliseconds.  Returns whether it held.
 bool WaitFor(const std::function<bool()> &cond, double seconds = 5);
 
 #ifndef _WIN32
@@ -100,8 +104,9 @@ private:
 // How a FifoReader reads what the tool writes into its fifo.
 struct ReaderPlan {
 	size_t Want = (size_t)-1;	// leave once this many bytes came
-	bool LetFill = false;		// let the pipe fill first, so that the
-					// writer has to wait for the reader
+	bool LetFill = false;		// wait for the pipe to be full first,
+					// so that the writer has to wait for
+					// the reader (PipeSize must be set)
 	int PipeSize = 0;		// the pipe's size, 0 for the system's
 	size_t CutAfter = 0;		// once this many came, cut Victim
 	std::string Victim;		// to CutTo bytes (none when empty)
@@ -134,5 +139,6 @@ public:
 // rather than pages of bytes.
 ::testing::AssertionResult SameBytes(const std::string &got, const std::string &want);
 
-// Text as the tool writes it to a console stream on this platform.
-std::string Lines(const std::string &text);
+// Text as the tool's text streams write it on this platform: on Windows
+// every line end CR LF.
+std::string AsText(const std::string &text);

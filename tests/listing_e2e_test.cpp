@@ -33,7 +33,7 @@ TEST(Listing, NoArgumentsGivesUsage)
 	RunResult r = RunCartlog(d.Path(), {});
 	EXPECT_EQ(r.Status, 1);
 	EXPECT_EQ(r.Out, "");
-	EXPECT_EQ(r.Err, Lines(kUsage));
+	EXPECT_EQ(r.Err, AsText(kUsage));
 }
 
 TEST(Listing, MessagesNameTheToolAsItWasRun)
@@ -45,11 +45,11 @@ TEST(Listing, MessagesNameTheToolAsItWasRun)
 	std::string usage = kUsage;
 	usage.replace(usage.find("cartlog ["), 7, "./build/cartlog");
 	EXPECT_EQ(r.Status, 1);
-	EXPECT_EQ(r.Err, Lines(usage));
+	EXPECT_EQ(r.Err, AsText(usage));
 	r = RunCartlog(d.Path(), { "-x" }, path);
 	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Lines(Table("")));
-	EXPECT_EQ(r.Err, Lines("./build/cartlog: Unknown option -x\n"));
+	EXPECT_EQ(r.Out, AsText(Table("")));
+	EXPECT_EQ(r.Err, AsText("./build/cartlog: Unknown option -x\n"));
 }
 
 // One line a case: the arguments, then the exit status, standard output
@@ -129,8 +129,8 @@ TEST(Listing, EachCommandLineGivesItsTableMessagesAndStatus)
 		RunResult r = RunCartlog(d.Path(), c.args);
 		std::string what = c.args.empty() ? "" : c.args[0];
 		EXPECT_EQ(r.Status, c.status) << what;
-		EXPECT_EQ(r.Out, Lines(c.out)) << what;
-		EXPECT_EQ(r.Err, Lines(c.err)) << what;
+		EXPECT_EQ(r.Out, AsText(c.out)) << what;
+		EXPECT_EQ(r.Err, AsText(c.err)) << what;
 	}
 	/* Listing alone leaves nothing behind. */
 	EXPECT_FALSE(Exists(d / "GAME.hdr"));
@@ -143,7 +143,7 @@ TEST(Listing, LongNameWidensItsRowOnly)
 	std::string name = "A-Name-Longer-Than-The-Column.nes";
 	WriteFile(d / name, MakeImage(ImageDesc()));
 	RunResult r = RunCartlog(d.Path(), { name, "nothere-but-also-rather-long.nes" });
-	EXPECT_EQ(r.Out, Lines(Table(
+	EXPECT_EQ(r.Out, AsText(Table(
 	    "| A-Name-Longer-Than-The-Column.nes |   |H...|  16kB|   8kB|\n"
 	    "| nothere-but-also-rather-long.nes | Couldn't open file   |\n")));
 }
@@ -158,7 +158,7 @@ TEST(HeaderCopy, WritesTheSixteenBytesAsRead)
 	WriteFile(d / "G.hdr", "old contents that are longer than sixteen bytes");
 	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes", "Z" });
 	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Lines(Table(Row("G.nes", "  4|VB..|  16kB|   8kB|") +
+	EXPECT_EQ(r.Out, AsText(Table(Row("G.nes", "  4|VB..|  16kB|   8kB|") +
 	    Row("Z", "   |H...|   0kB|   8kB|", "[Invalid ROM size]"))));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), HeaderOf(img)));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "Z.hdr"), HeaderOf(zero)));
@@ -172,14 +172,14 @@ TEST(HeaderCopy, LandsBesideTheImageWhateverTheDirectoryIsCalled)
 	MakeDir(d / "roms.d");
 	WriteFile(d / "roms.d/GAME", img);
 	RunResult r = RunCartlog(d.Path(), { "-h", "roms.d/GAME" });
-	EXPECT_EQ(r.Out, Lines(Table(Row("roms.d/GAME", "   |H...|  16kB|   8kB|"))));
+	EXPECT_EQ(r.Out, AsText(Table(Row("roms.d/GAME", "   |H...|  16kB|   8kB|"))));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "roms.d/GAME.hdr"), HeaderOf(img)));
 	EXPECT_FALSE(Exists(d / "roms.hdr"));
 #ifdef _WIN32
 	/* Here a backslash separates directories too. */
 	WriteFile(d / "roms.d/OTHER", img);
 	r = RunCartlog(d.Path(), { "-h", "roms.d\\OTHER" });
-	EXPECT_EQ(r.Out, Lines(Table(Row("roms.d\\OTHER", "   |H...|  16kB|   8kB|"))));
+	EXPECT_EQ(r.Out, AsText(Table(Row("roms.d\\OTHER", "   |H...|  16kB|   8kB|"))));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "roms.d/OTHER.hdr"), HeaderOf(img)));
 	EXPECT_FALSE(Exists(d / "roms.hdr"));
 #endif
@@ -192,7 +192,7 @@ TEST(HeaderCopy, FailureIsANoteAndTheRowStays)
 	MakeDir(d / "G.hdr");
 	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" });
 	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Lines(Table(Row("G.nes", "   |H...|  16kB|   8kB|",
+	EXPECT_EQ(r.Out, AsText(Table(Row("G.nes", "   |H...|  16kB|   8kB|",
 	    "[Failed writing header]"))));
 }
 

@@ -35,7 +35,7 @@ TEST(Robustness, EveryFlagValue)
 	}
 	RunResult r = RunCartlog(d.Path(), args);
 	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Lines(Table(rows)));
+	EXPECT_EQ(r.Out, AsText(Table(rows)));
 }
 
 // A size column: n kB right-aligned in six, the way a reader counts it.
@@ -71,7 +71,7 @@ TEST(Robustness, EveryBankCount)
 		}
 	}
 	RunResult r = RunCartlog(d.Path(), args);
-	EXPECT_EQ(r.Out, Lines(Table(rows)));
+	EXPECT_EQ(r.Out, AsText(Table(rows)));
 	/* And, spelt out, the rows where a size column changes width. */
 	for (const char *row : {
 		"| R0                           |   |H...|   0kB|      | [Invalid ROM size]\n",
@@ -87,7 +87,7 @@ TEST(Robustness, EveryBankCount)
 		"| V125                         |   |H...|  16kB|1000kB| [File is too short]\n",
 		"| V255                         |   |H...|  16kB|2040kB| [File is too short]\n",
 	})
-		EXPECT_NE(r.Out.find(Lines(row)), std::string::npos) << row;
+		EXPECT_NE(r.Out.find(AsText(row)), std::string::npos) << row;
 }
 
 TEST(Robustness, OddNames)
@@ -112,7 +112,7 @@ TEST(Robustness, OddNames)
 		rows += Row(arg, "   |H...|  16kB|   8kB|");
 	}
 	RunResult r = RunCartlog(d.Path(), args);
-	EXPECT_EQ(r.Out, Lines(Table(rows)));
+	EXPECT_EQ(r.Out, AsText(Table(rows)));
 	std::vector<std::string> want;
 	for (const auto &n : names) {
 		std::string stem = n.substr(0, n.rfind(".nes") == n.size() - 4 ? n.size() - 4 : n.size());
@@ -139,7 +139,7 @@ TEST(Robustness, NamedTwiceGivesTheSameRowAndFiles)
 	RunResult r = RunCartlog(d.Path(), { "-cdhp", "G.nes", "./G.nes", "G.nes" });
 	std::string cols = "   |H...|  32kB|   8kB|";
 	std::string note = "[97 percent doubled]";
-	EXPECT_EQ(r.Out, Lines(Table(Row("G.nes", cols, note) + Row("./G.nes", cols, note) +
+	EXPECT_EQ(r.Out, AsText(Table(Row("G.nes", cols, note) + Row("./G.nes", cols, note) +
 	    Row("G.nes", cols, note))));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img));
 	EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), RomOf(img)));

@@ -104,7 +104,7 @@ TEST(Scan, LengthVerdicts)
 	Write(d, SizeCases());
 	RunResult r = RunCartlog(d.Path(), Args("-c", SizeCases()));
 	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Lines(Table(Rows(SizeCases()))));
+	EXPECT_EQ(r.Out, AsText(Table(Rows(SizeCases()))));
 	EXPECT_EQ(r.Err, "");
 	/* Checking writes nothing. */
 	for (const Case &c : SizeCases())
@@ -127,7 +127,7 @@ TEST(Scan, AnyScanningOptionReportsTheLength)
 		TempDir d;
 		Write(d, cases);
 		RunResult r = RunCartlog(d.Path(), Args(run.opt, cases));
-		EXPECT_EQ(r.Out, Lines(Table(Rows(cases)))) << run.opt;
+		EXPECT_EQ(r.Out, AsText(Table(Rows(cases)))) << run.opt;
 		for (const Case &c : cases)
 			EXPECT_EQ(DerivedOf(d / Stem(c)), run.files) << run.opt << " " << c.name;
 	}
@@ -135,7 +135,7 @@ TEST(Scan, AnyScanningOptionReportsTheLength)
 	TempDir d;
 	Write(d, cases);
 	RunResult r = RunCartlog(d.Path(), Args("-ah", cases));
-	EXPECT_EQ(r.Out, Lines(Table(Row("LONG.NES", "   |H...|  16kB|   8kB|") +
+	EXPECT_EQ(r.Out, AsText(Table(Row("LONG.NES", "   |H...|  16kB|   8kB|") +
 	    Row("SHORT.NES", "   |H...|  16kB|   8kB|"))));
 	for (const Case &c : cases)
 		EXPECT_EQ(DerivedOf(d / Stem(c)), ".hdr") << c.name;
@@ -182,7 +182,7 @@ TEST(Doubled, PercentNotesAndCutImages)
 	TempDir d;
 	Write(d, DoubledCases());
 	RunResult r = RunCartlog(d.Path(), Args("-d", DoubledCases()));
-	EXPECT_EQ(r.Out, Lines(Table(Rows(DoubledCases()))));
+	EXPECT_EQ(r.Out, AsText(Table(Rows(DoubledCases()))));
 
 	for (const Case &c : DoubledCases()) {
 		std::string img = MakeImage(c.desc);
@@ -209,9 +209,9 @@ TEST(Doubled, OnlyTwoBankImagesUnderDashD)
 	WriteFile(d / "FOUR.NES", four);
 	WriteFile(d / "D100.NES", MakeImage(Desc(2, 1, 0, 0, 16384)));
 	RunResult r = RunCartlog(d.Path(), { "-d", "FOUR.NES" });
-	EXPECT_EQ(r.Out, Lines(Table(Row("FOUR.NES", "   |H...|  64kB|      |"))));
+	EXPECT_EQ(r.Out, AsText(Table(Row("FOUR.NES", "   |H...|  64kB|      |"))));
 	r = RunCartlog(d.Path(), { "-cp", "D100.NES" });
-	EXPECT_EQ(r.Out, Lines(Table(Row("D100.NES", "   |H...|  32kB|   8kB|"))));
+	EXPECT_EQ(r.Out, AsText(Table(Row("D100.NES", "   |H...|  32kB|   8kB|"))));
 	EXPECT_FALSE(Exists(d / "FOUR.cut"));
 	EXPECT_FALSE(Exists(d / "D100.cut"));
 }
@@ -275,7 +275,7 @@ TEST(Pasofami, ShortImagesKeepWhatWasRead)
 	WriteFile(d / "NOTRAIN.NES", MakeImage(notrain));
 	RunResult r = RunCartlog(d.Path(),
 	    { "-p", "HDRONLY.NES", "SHORTV.NES", "ROM0.NES", "NOTRAIN.NES" });
-	EXPECT_EQ(r.Out, Lines(Table(Row("HDRONLY.NES", "   |H...|  32kB|   8kB|", kShort) +
+	EXPECT_EQ(r.Out, AsText(Table(Row("HDRONLY.NES", "   |H...|  32kB|   8kB|", kShort) +
 	    Row("SHORTV.NES", "   |H...|  16kB|   8kB|", kShort) +
 	    Row("ROM0.NES", "   |H...|   0kB|   8kB|", "[Invalid ROM size]") +
 	    Row("NOTRAIN.NES", "   |H.T.|  16kB|   8kB|", kShort))));
@@ -361,7 +361,7 @@ TEST(Safety, NoDerivedFileIsWrittenOverTheInput)
 			}
 #endif
 			RunResult r = RunCartlog(d.Path(), { "-cdhp", listed });
-			EXPECT_EQ(r.Out, Lines(Table(Row(listed, cols,
+			EXPECT_EQ(r.Out, AsText(Table(Row(listed, cols,
 			    std::string("[100 percent doubled]") + e.note)))) << e.ext << " " << w.way;
 			EXPECT_TRUE(SameBytes(ReadFile(d / image), img)) << e.ext << " " << w.way;
 			/* The rest of the set is written as usual. */
