@@ -1,4 +1,5 @@
-// Shared pieces of the end-to-end tests.
+// Shared pieces of the end-to-end tests: the table's fixed lines, rows, the
+// notes, and the derived files as a sound run writes them.
 #pragma once
 
 #include <string>
@@ -11,6 +12,24 @@ static const char kHead[] =
     "+------------------------------+---+----+------+------+\n"
     "| File                         |Map|Type| ROM  | VROM |\n"
     "+------------------------------+---+----+------+------+\n";
+
+// The notes that a row can carry, in the order they come.
+static const char kRomNote[] = "[Invalid ROM size]";
+static const char kShortNote[] = "[File is too short]";
+static const char kLongNote[] = "[File is too long]";
+static const char kCutNote[] = "[Failed writing cut image]";
+static const char kPasNote[] = "[Failed writing PASOFAMI files]";
+static const char kHdrNote[] = "[Failed writing header]";
+
+// The .prm file of a horizontal image of mapper 0 without a battery, as
+// nearly every test image is.
+static const std::string kPrm0 = PrmFile("H         SLR   S          X022A");
+
+// The columns of the rows of the images that the tests use most: 16 kB and
+// 8 kB, 32 kB and 8 kB, 256 kB and 8 kB, all mapper 0 and horizontal.
+static const char kCols16[] = "   |H...|  16kB|   8kB|";
+static const char kCols32[] = "   |H...|  32kB|   8kB|";
+static const char kCols256[] = "   |H...| 256kB|   8kB|";
 
 // A whole table as the tool prints it: head, the given rows, bottom border.
 inline std::string
@@ -49,3 +68,7 @@ DerivedOf(const std::string &stem)
 			have += (have.empty() ? "" : " ") + std::string(ext);
 	return have;
 }
+
+// The derived file of a horizontal mapper-0 image with extension ext, as a
+// sound run writes it.
+std::string DerivedBytes(const std::string &img, const std::string &ext);

@@ -16,18 +16,22 @@
 // By rules in the environment variable FAULTS, read at every call, so a
 // test program may change it between cases; rules are apart by spaces:
 //   CALL@WHO:EFFECT[#FROM[+COUNT]]
-// CALL is read, pread, write, copy_file_range, sendfile, close, ftruncate
-// or fstat.  WHO is a descriptor number, or the start of the name of the
-// file at the descriptor (either end of a copy).  The matching calls are
+// CALL is read, pread, write, copy_file_range, sendfile, close, ftruncate,
+// fstat, lseek, fcntl or open.  WHO is a descriptor number, or the start of
+// the name of the file at the descriptor (either end of a copy), or for
+// open the start of the last part of the path opened.  The matching calls are
 // counted from 1: the FROMth (1 unless given) and the COUNT after it (all
 // unless given) misbehave.  EFFECT is one of
-//   EIO, EINTR, ENOSPC, EPERM, ESPIPE  fail with that errno, doing nothing
+//   EIO, EINTR, ENOSPC, EPERM, ESPIPE, EINVAL, EMFILE
+//                                      fail with that errno, doing nothing
 //   short=N                            move at most N bytes
 //   zero                               move nothing and say 0
 //   sigpipe                            raise SIGPIPE first, then go on
 //   otherdev                           (fstat) say another device
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -96,9 +100,16 @@ enum { RulesMax = 16 };
 long long Seen[RulesMax];
 char SeenFor[1024];
 
+// A path, for a rule on the file that open is about to open.
+const char *Opening;
+
 bool
 Matches(const char *who, int fd)
 {
+	if (Opening != nullptr) {
+		const char *base = strrchr(Opening, '/');
+		return strncmp(base ? base + 1 : Opening, who, strlen(who)) == 0;
+	}
 	if (*who >= '0' && *who <= '9')
 		return atoi(who) == fd;
 	char path[4096];
@@ -144,7 +155,8 @@ Rule(const char *call, int fd, int other = -1)
 			continue;
 		static const struct { const char *name; int err; } errs[] = {
 			{ "EIO", EIO }, { "EINTR", EINTR }, { "ENOSPC", ENOSPC },
-			{ "EPERM", EPERM }, { "ESPIPE", ESPIPE },
+			{ "EPERM", EPERM }, { "ESPIPE", ESPIPE }, { "EINVAL", EINVAL },
+			{ "EMFILE", EMFILE },
 		};
 		for (const auto &x : errs)
 			if (strcmp(effect, x.name) == 0)
@@ -286,6 +298,11 @@ off64_t
 lseek64(int fd, off64_t off, int whence)
 {
 	static auto real = Next<off64_t (*)(int, off64_t, int)>("lseek64");
+	Effect e = Rule("lseek", fd);
+	if (e.Err) {
+		errno = e.Err;
+		return -1;
+	}
 	return NoOffsets(fd) ? -1 : real(fd, off, whence);
 }
 
@@ -330,6 +347,70 @@ sendfile(int out, int in, off_t *inoff, size_t n)
 {
 	return sendfile64(out, in, (off64_t *)inoff, n);
 }
+
+// fcntl(2) for the commands that take an int or nothing, as the tool's do.
+int
+Fcntl(int fd, int cmd, va_list ap)
+{
+	static auto real = Next<int (*)(int, int, ...)>("fcntl64");
+	static auto older = Next<int (*)(int, int, ...)>("fcntl");
+	long arg = va_arg(ap, long);
+	Effect e = Rule("fcntl", fd);
+	if (e.Err) {
+		errno = e.Err;
+		return -1;
+	}
+	return real ? real(fd, cmd, arg) : older(fd, cmd, arg);
+}
+
+int
+fcntl(int fd, int cmd, ...)
+{
+	va_list ap;
+	va_start(ap, cmd);
+	int r = Fcntl(fd, cmd, ap);
+	va_end(ap);
+	return r;
+}
+
+int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
+
+// open(2), failed where a rule names the last part of its path.
+int
+Open(const char *path, int flags, va_list ap)
+{
+	static auto real = Next<int (*)(const char *, int, ...)>("open64");
+	mode_t mode = (flags & O_CREAT) ? (mode_t)va_arg(ap, int) : 0;
+	Opening = path;
+	Effect e = Rule("open", -1);
+	Opening = nullptr;
+	if (e.Err) {
+		errno = e.Err;
+		return -1;
+	}
+	return real(path, flags, mode);
+}
+
+int
+open(const char *path, int flags, ...)
+{
+	va_list ap;
+	va_start(ap, flags);
+	int r = Open(path, flags, ap);
+	va_end(ap);
+	return r;
+}
+
+int open64(const char *path, int flags, ...) __attribute__((alias("open")));
+
+// What a fortified build calls for an open(2) without a mode.
+int
+__open_2(const char *path, int flags)
+{
+	return open(path, flags);
+}
+
+int __open64_2(const char *path, int flags) __attribute__((alias("__open_2")));
 
 int
 close(int fd)

@@ -17,8 +17,11 @@
 #include <process.h>
 #include <windows.h>
 #else
+#include <ctype.h>
 #include <ftw.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -311,6 +314,79 @@ Feeder::Feeder(const std::string &fifo, const std::string &bytes)
 		  return 0;
 	  })
 {
+}
+
+int
+FullFifo(const std::string &path, size_t *full)
+{
+	if (mkfifo(path.c_str(), 0666) != 0)
+		return -1;
+	int fifo = open(path.c_str(), O_RDWR | O_NONBLOCK);
+	const std::string page(4096, 'f');
+	*full = 0;
+	for (ssize_t w; fifo >= 0 && (w = write(fifo, page.data(), page.size())) > 0;)
+		*full += (size_t)w;
+	return fifo;
+}
+
+bool
+CanWatchTheToolsCalls()
+{
+#ifdef CARTLOG_EMULATED
+	return false;
+#else
+	return ReadFile("/proc/self/syscall") != "<missing>";
+#endif
+}
+
+/* The system call that process pid is blocked in, or -1 when it runs. */
+static long
+BlockedIn(int pid)
+{
+	std::string s = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+	return s.empty() || !isdigit((unsigned char)s[0]) ? -1 : atol(s.c_str());
+}
+
+/* Tells whether signal sig is still waiting to reach process pid. */
+static bool
+Pending(int pid, int sig)
+{
+	std::string s = ReadFile("/proc/" + std::to_string(pid) + "/status");
+	for (const char *field : { "SigPnd:", "ShdPnd:" }) {
+		size_t at = s.find(field);
+		if (at == std::string::npos)
+			return true;
+		unsigned long long mask = strtoull(s.c_str() + at + strlen(field), nullptr, 16);
+		if (mask & (1ULL << (sig - 1)))
+			return true;
+	}
+	return false;
+}
+
+bool
+WaitBlockedInWrite(int pid)
+{
+	return WaitFor([&] { return BlockedIn(pid) == SYS_write && !Pending(pid, SIGPIPE); });
+}
+
+std::string
+ReadHeldFifo(int fifo, size_t want, int pid)
+{
+	std::string got;
+	char buf[4096];
+	struct pollfd pfd = { fifo, POLLIN, 0 };
+	while (got.size() < want) {
+		if (poll(&pfd, 1, 200) == 0) {
+			if (BlockedIn(pid) != SYS_write)
+				break;
+			continue;
+		}
+		ssize_t r = read(fifo, buf, sizeof buf);
+		if (r <= 0)
+			break;
+		got.append(buf, (size_t)r);
+	}
+	return got;
 }
 
 /* Reads fd to its end. */

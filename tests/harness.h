@@ -133,6 +133,23 @@ class Feeder : public FifoChild {
 public:
 	Feeder(const std::string &fifo, const std::string &bytes);
 };
+
+// Makes a fifo at path, held open both ways by the test and its pipe
+// filled, so that a writer waits until the test reads it; *full is what
+// the filling took.  Returns the descriptor, or -1.
+int FullFifo(const std::string &path, size_t *full);
+
+// Reads a fifo that the test holds open both ways, so that it never ends,
+// until want bytes came or the tool pid has stopped writing to it.
+std::string ReadHeldFifo(int fifo, size_t want, int pid);
+
+// Tells whether /proc/PID/syscall shows the tool's own system calls: not
+// under an emulator, whose calls it shows instead.
+bool CanWatchTheToolsCalls();
+
+// Waits up to a few seconds for process pid to be blocked in a write with
+// no SIGPIPE waiting for it.
+bool WaitBlockedInWrite(int pid);
 #endif
 
 // Compares file contents, reporting lengths and the first difference

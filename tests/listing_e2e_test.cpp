@@ -197,19 +197,6 @@ TEST(HeaderCopy, FailureIsANoteAndTheRowStays)
 }
 
 #ifndef _WIN32
-TEST(Output, FullStandardOutputIsAnError)
-{
-	TempDir d;
-	WriteFile(d / "G.nes", MakeImage(ImageDesc()));
-	RunOptions full;
-	full.Stdout = StdoutFull;
-	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, full);
-	EXPECT_EQ(r.Status, 1);
-	EXPECT_EQ(r.Err, "cartlog: stdout: No space left on device\n");
-	/* The work on the files was still done. */
-	EXPECT_EQ(ReadFile(d / "G.hdr").size(), 16u);
-}
-
 // The whole of file base in the directory open as dirfd.
 std::string
 ReadBeside(int dirfd, const std::string &base)

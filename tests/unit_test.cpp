@@ -52,6 +52,10 @@ TEST(ChangeExt, ReplacesOrAppendsInTheLastComponent)
 		{ "./G.nes", ".prg", "./G.prg" },
 		{ "GAME.", ".hdr", "GAME.hdr" },
 		{ ".nes", ".hdr", ".hdr" },
+		/* A name that is all extension, in a directory. */
+		{ "roms/.nes", ".hdr", "roms/.hdr" },
+		{ "roms/.hidden", ".hdr", "roms/.hdr" },
+		{ "a.d/.x.nes", ".prg", "a.d/.x.prg" },
 		{ "", ".hdr", ".hdr" },
 #ifdef _WIN32
 		{ "roms.d\\GAME", ".hdr", "roms.d\\GAME.hdr" },
@@ -244,6 +248,18 @@ TEST(Doubled, CountsEqualPositionsAndPercent)
 	EXPECT_EQ(CountEqual(a, b, 16384), 8192);
 	EXPECT_EQ(CountEqual(a, b, 8192), 0);
 	EXPECT_EQ(CountEqual(a, b, 0), 0);
+
+	/* Banks side by side, as the walk reads them, after a byte equal to
+	 * bank one's last: only the positions of the banks count. */
+	static unsigned char side[1 + 2 * 16384];
+	unsigned char *one = side + 1, *two = side + 1 + 16384;
+	for (int i = 0; i < 16384; i++)
+		one[i] = two[i] = (unsigned char)(i * 7 + 1);
+	one[16383] = two[16383] = side[0] = 0;
+	for (int i = 0; i < 8193; i++)
+		two[i] ^= 0x5a;
+	EXPECT_EQ(CountEqual(one, two, 16384), 8191);
+	EXPECT_EQ(CountEqual(one, two, 1), 0);
 
 	struct Case {
 		int count;

@@ -44,6 +44,8 @@ MakeImage(const ImageDesc &desc)
 			img[start + BankSize + i] = i < (size_t)(BankSize - desc.Equal) ?
 			    (char)(c ^ 0x5a) : c;
 		}
+		if (desc.ZeroEnd && desc.Equal > 0)
+			img[start + BankSize - 1] = img[start + 2 * BankSize - 1] = '\0';
 	}
 	if (desc.Delta < 0)
 		img.resize(img.size() - (size_t)-desc.Delta);

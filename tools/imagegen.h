@@ -12,6 +12,8 @@ struct ImageDesc {
 	int Flags = 0;			// header byte 6; bit 2 adds a trainer
 	long Delta = 0;			// bytes added to (or cut from) the end
 	int Equal = -1;			// for two ROM banks: equal positions
+	bool ZeroEnd = false;		// with Equal above 0: both banks end in
+					// 0x00, the last of the equal positions
 	std::string Magic = std::string("NES\x1a", 4);
 	uint32_t Seed = 1;		// varies the section bytes
 };

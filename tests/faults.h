@@ -1,0 +1,63 @@
+// Runs of the tool under the suite's failure library, and what they must
+// give: the same table and derived files as a sound run over a model, or a
+// note in the row, whatever the fault.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/harness.h"
+#include "tools/imagegen.h"
+
+#ifdef CARTLOG_FAULTY_READS
+// A run with the failure library loaded, FAULTS and the rest of env given.
+RunOptions WithFailureLibrary(const std::vector<std::string> &env = {});
+
+// Images under names that make the failure library misbehave, each beside
+// its model: the image whose row and derived files the misbehaving one must
+// give, under the same name with its first letter changed to the model's.
+struct Misbehaving {
+	TempDir d;
+	std::vector<std::string> bad, model;
+	void Add(const std::string &name, const std::string &img,
+	    const std::string &model_name, const std::string &model_img);
+};
+
+// Every kind of image failing at each edge: "E5016-P.nes", whose disk
+// fails from byte 5016 on, beside "C5016-P.nes", the same image cut there.
+void FailingDisk(Misbehaving *disk);
+
+// Every kind of image on a file system that misbehaves as prefix asks
+// ("S-P.nes"), beside the same image on a sound one ("M-P.nes").
+void OddFileSystem(Misbehaving *fs, const std::string &prefix);
+
+// The table with each row's name given the model's first letter.
+std::string Renamed(std::string s, char from, char to);
+
+// Runs opts over the misbehaving images under the failure library and over
+// their models without it: the same table, the same derived files.
+void ExpectWhatTheModelsGive(const Misbehaving &m, const char *opts, char to);
+
+// The options that walk an image, each on its own and together.
+extern const char *const kScanOptions[6];
+
+// One fault of the system under one run of the tool over G.nes: the
+// notes of its row, and what each derived file then holds.
+struct Fault {
+	const char *what;
+	const char *faults;	// FAULTS for the failure library
+	ImageDesc desc;
+	const char *opts;
+	const char *before;	// G.hdr's bytes before the run, when not ""
+	std::string notes;
+	const char *derived;	// the derived files there after the run
+	// What each derived file holds: as the image gives it unless named
+	// here, with its bytes.
+	std::vector<std::pair<std::string, std::string>> held;
+};
+
+// Runs each case: the row, the derived files and their bytes as it says,
+// the image untouched, and the run gone on to its end.
+void ExpectEachFault(const std::vector<Fault> &cases);
+#endif
