@@ -123,13 +123,15 @@ ColoursAt(SHORT x, SHORT y, size_t n)
 	return a;
 }
 
-// Starts cartlog on this console in dir with args, argv[0] being
-// "cartlog", with its standard output to out when out is given.
+// Starts cartlog (or the tool built at path) on this console in dir with
+// args, argv[0] being "cartlog", with its standard output to out when out
+// is given.
 PROCESS_INFORMATION
 Start(const std::string &dir, const std::vector<std::string> &args,
-    DWORD flags = 0, HANDLE out = nullptr, HANDLE err = nullptr)
+    DWORD flags = 0, HANDLE out = nullptr, HANDLE err = nullptr,
+    const char *path = CARTLOG_BIN)
 {
-	std::string bin = CARTLOG_BIN[0] == '/' ? std::string("Z:") + CARTLOG_BIN : CARTLOG_BIN;
+	std::string bin = path[0] == '/' ? std::string("Z:") + path : path;
 	std::string line = "cartlog";
 	for (const auto &a : args)
 		line += " " + a;	/* no name here needs quotes */
@@ -270,6 +272,27 @@ TEST_F(Console, CtrlCInMidRunLeavesTheConsoleAsItWas)
 	SetConsoleCtrlHandler(Survive, FALSE);
 	const std::string screen = ScreenText();
 	EXPECT_EQ(screen.find("| G399.nes"), std::string::npos) << "it was not cut short";
+}
+
+TEST_F(Console, CtrlCJustAsAColourIsSetLeavesTheConsoleAsItWas)
+{
+	/* The tool built to wait right after it sets the console's colour,
+	 * until a Ctrl+C ends it: the instant at which the colours to put
+	 * back must already be known. */
+	const char *ask = getenv("CARTLOG_CTRL_C_FILE");
+	if (ask == nullptr)
+		GTEST_SKIP() << "nobody at the terminal to type Ctrl+C";
+	WriteFile(d_ / "pad.nes", MakeImage(Desc(1, 1, 0, 1)));
+	SetConsoleCtrlHandler(Survive, TRUE);
+	PROCESS_INFORMATION pi = Start(d_.Path(), { "-ac", "pad.nes" }, 0, nullptr,
+	    nullptr, CARTLOG_PAUSED_BIN);
+	EXPECT_TRUE(WaitFor([&] { return Exists(d_ / "coloured"); }, RunTimeLimit));
+	WriteFile(std::string("Z:") + ask, "cartlog -ac pad.nes");
+	Finish(pi);
+	SetConsoleCtrlHandler(Survive, FALSE);
+	/* Ended there, before the note that the colour was for. */
+	EXPECT_EQ(ScreenText().find("[File is too long]"), std::string::npos);
+	EXPECT_EQ(StateNow().Attributes, before_.Attributes);
 }
 
 TEST(Pipes, AReaderThatLeftIsABrokenPipe)

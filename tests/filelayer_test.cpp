@@ -63,6 +63,7 @@ protected:
 #endif
 };
 
+#ifndef _WIN32
 // The descriptor that the next open would get: a file that holds one more
 // makes it higher.
 int
@@ -73,6 +74,7 @@ LowestFreeDescriptor()
 		close(fd);
 	return fd;
 }
+#endif
 
 // Bytes that differ from one offset to the next.
 std::string
