@@ -77,6 +77,23 @@ battery, trainer, ROM and VROM sizes.  On request it checks each file's
 length against its header, finds 32 kB images whose two ROM banks largely
 repeat and writes a one-bank cut copy of them, writes copies of the
 headers, and splits images into the PASOFAMI .prm, .prg and .chr files.")
+# Which machines each ARM package is for, in its description; the armhf one
+# also refuses to install on an ARMv6, which Debian's armhf cannot serve.
+if(CARTLOG_DEB_ARCH STREQUAL "arm64")
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+This build is for 64-bit ARM: the Raspberry Pi 3, 4 and 5 and the Zero 2 W
+on 64-bit Raspberry Pi OS.")
+elseif(CARTLOG_DEB_ARCH STREQUAL "armhf")
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+This build is for ARMv7 and later: the Raspberry Pi 2, 3, 4 and 5 and the
+Zero 2 W on 32-bit Raspberry Pi OS.  It does not run on the ARMv6 of the
+Pi 1, Zero and Zero W, and stops before installing there; the armv6
+archive serves them.")
+  configure_file(cmake/debian/preinst-armhf.in ${cartlog_gen}/preinst @ONLY)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${cartlog_gen}/preinst)
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -87,9 +104,10 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageModes.cmake)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
-elseif(CMAKE_CROSSCOMPILING AND CARTLOG_DEB_ARCH)
-  # The ARM archives, named by Debian's names of their machines.
-  set(CPACK_SYSTEM_NAME Linux-${CARTLOG_DEB_ARCH})
+elseif(CMAKE_CROSSCOMPILING AND CARTLOG_ARCHIVE_NAME)
+  # The ARM archives, named by Debian's names of their machines, or for
+  # ARMv6 by the machines it is for.
+  set(CPACK_SYSTEM_NAME Linux-${CARTLOG_ARCHIVE_NAME})
 endif()
 # Which components each package holds and where, read when cpack runs.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackComponents.cmake)

@@ -6,7 +6,9 @@
 # and with which modes, each Debian package's Depends against its binary,
 # lintian's verdict and its hardening tags, each archive's static binary,
 # the table that each Linux package's tool prints (under qemu-user for
-# ARM), the CR LF text of the Windows zip.
+# ARM, as the oldest CPU of its kind), the CPU level and page alignment
+# that each ARM binary needs (tools/check-arm.sh), the armhf package's
+# refusal of ARMv6 machines, the CR LF text of the Windows zip.
 #   tools/check-install.sh BUILD_DIR
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,13 +60,17 @@ images="plain.nes doubled.nes trainer.nes short.nes padded.nes norom.nes missing
 table=$(cd "$scratch/samples" && "$prefix/bin/cartlog" -c $images)
 
 # runs ARCH BINARY: checks that BINARY prints that table, under qemu-user
-# where it is for another machine.
+# where it is for another machine, on the oldest CPU that its kind is for:
+# the Cortex-A7 of the Pi 2 for armhf, the ARM1176 of the Pi 1 and Zero
+# for armv6; and, for ARM, that its ELF headers ask no more than that.
 runs() {
 	case $1 in
 	amd64) run="" ;;
 	arm64) run="qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib" ;;
-	armhf) run="qemu-arm -L /usr/arm-linux-gnueabihf -E LD_LIBRARY_PATH=/usr/arm-linux-gnueabihf/lib" ;;
+	armhf) run="qemu-arm -cpu cortex-a7 -L /usr/arm-linux-gnueabihf -E LD_LIBRARY_PATH=/usr/arm-linux-gnueabihf/lib" ;;
+	armv6) run="qemu-arm -cpu arm1176 -L /usr/arm-linux-gnueabi -E LD_LIBRARY_PATH=/usr/arm-linux-gnueabi/lib" ;;
 	esac
+	[ "$1" = amd64 ] || "$root/tools/check-arm.sh" "$1" "$2"
 	# shellcheck disable=SC2086
 	got=$(cd "$scratch/samples" && $run "$2" -c $images) ||
 	    fail "$2 did not run"
@@ -102,7 +108,43 @@ check_deb() {
 	hardening=$(lintian -I "$deb" 2>/dev/null | grep hardening- || true)
 	[ -z "$hardening" ] || fail "$deb is not hardened: $hardening"
 	runs "$1" "$scratch/deb-$1/usr/bin/cartlog"
+	dpkg-deb -e "$deb" "$scratch/control-$1"
+	if [ "$1" = armhf ]; then
+		refuses_armv6 "$scratch/control-$1/preinst"
+	else
+		[ ! -e "$scratch/control-$1/preinst" ] || fail "$deb has a preinst"
+	fi
 	echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it, hardening included; its tool prints the table"
+}
+
+# refuses_armv6 PREINST: the armhf package's preinst stops an install on
+# ARMv6 and older with one line, and lets it go on ARMv7, on ARMv8 in 32
+# bits and under a 64-bit kernel, as each machine's uname -m names it.
+refuses_armv6() {
+	for machine in armv6l armv5tel armv7l armv8l aarch64; do
+		mkdir -p "$scratch/uname-$machine"
+		printf '#!/bin/sh\necho %s\n' "$machine" >"$scratch/uname-$machine/uname"
+		chmod +x "$scratch/uname-$machine/uname"
+		status=0
+		PATH="$scratch/uname-$machine:$PATH" sh "$1" install \
+		    >"$scratch/preinst.out" 2>"$scratch/preinst.err" || status=$?
+		case $machine in
+		armv6l | armv5tel)
+			[ "$status" -ne 0 ] || fail "the armhf preinst lets an install go on $machine"
+			if [ "$(wc -l <"$scratch/preinst.err")" -ne 1 ] ||
+			    ! grep -q "$machine.*Linux-armv6.tar.gz" "$scratch/preinst.err"; then
+				fail "the armhf preinst says on $machine: $(cat "$scratch/preinst.err")"
+			fi
+			said=$(cat "$scratch/preinst.err")
+			;;
+		*)
+			[ "$status" -eq 0 ] || fail "the armhf preinst refuses $machine"
+			[ ! -s "$scratch/preinst.err" ] || fail "the armhf preinst says on $machine: $(cat "$scratch/preinst.err")"
+			;;
+		esac
+		[ ! -s "$scratch/preinst.out" ] || fail "the armhf preinst writes to standard output"
+	done
+	echo "check-install: the armhf package stops its install on armv6l and armv5tel, with one line, and goes on on armv7l, armv8l and aarch64; it says: $said"
 }
 
 # check_tgz ARCH: the Linux archive for machine ARCH.
@@ -137,6 +179,13 @@ for arch in amd64 arm64 armhf; do
 	check_deb "$arch"
 	check_tgz "$arch"
 done
+check_tgz armv6
+# And the checks of the CPU level would see it wrong: the armhf binary is no
+# ARMv6 one.
+if "$root/tools/check-arm.sh" armv6 "$scratch/cartlog-$version-Linux-armhf/bin/cartlog" 2>/dev/null; then
+	fail "check-arm.sh takes the armhf binary for an ARMv6 one"
+fi
+echo "check-install: check-arm.sh refuses the armhf binary as ARMv6"
 
 zip=$pkgs/cartlog-$version-win64.zip
 top=cartlog-$version-win64

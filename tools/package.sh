@@ -7,10 +7,13 @@
 #   zip        cartlog-VERSION-win64.zip            the Windows archive
 #   deb-arm64  cartlog_VERSION_arm64.deb            the same two for 64-bit
 #   tgz-arm64  cartlog-VERSION-Linux-arm64.tar.gz   ARM (Raspberry Pi OS)
-#   deb-armhf  cartlog_VERSION_armhf.deb            and for 32-bit ARM
-#   tgz-armhf  cartlog-VERSION-Linux-armhf.tar.gz
+#   deb-armhf  cartlog_VERSION_armhf.deb            and for 32-bit ARMv7
+#   tgz-armhf  cartlog-VERSION-Linux-armhf.tar.gz   and later
+#   tgz-armv6  cartlog-VERSION-Linux-armv6.tar.gz   the static archive for
+#                                                   every 32-bit ARM, the
+#                                                   ARMv6 Pi 1 and Zero too
 #
-#   tools/package.sh OUT [KIND...]       (all seven by default)
+#   tools/package.sh OUT [KIND...]       (all eight by default)
 #
 # CARTLOG_MAINTAINER names the Debian packages' maintainer, as "Name
 # <address>"; a .deb is made only with one.  SOURCE_DATE_EPOCH defaults
@@ -21,7 +24,7 @@
 # asked for need is there, and a run that fails leaves nothing in OUT.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-all_kinds="deb tgz zip deb-arm64 tgz-arm64 deb-armhf tgz-armhf"
+all_kinds="deb tgz zip deb-arm64 tgz-arm64 deb-armhf tgz-armhf tgz-armv6"
 usage() {
 	echo "usage: tools/package.sh OUT [KIND...], KIND one of: $all_kinds" >&2
 	exit 2
@@ -90,10 +93,11 @@ if wants zip; then
 	require x86_64-w64-mingw32-windres "for the Windows build's manifest" binutils-mingw-w64-x86-64
 	require groff "for the manual page as text" groff-base
 fi
-for arch in arm64 armhf; do
+for arch in arm64 armhf armv6; do
 	case $arch in
-	arm64) triplet=aarch64-linux-gnu ;;
-	armhf) triplet=arm-linux-gnueabihf ;;
+	arm64) triplet=aarch64-linux-gnu debian=arm64 ;;
+	armhf) triplet=arm-linux-gnueabihf debian=armhf ;;
+	armv6) triplet=arm-linux-gnueabi debian=armel ;;	# Debian's ARMv5TE
 	esac
 	if wants "deb-$arch" || wants "tgz-$arch"; then
 		require "$triplet-g++" "for the $arch build" "g++-$triplet"
@@ -103,7 +107,7 @@ for arch in arm64 armhf; do
 		have "/lib/$triplet/libc.so.6" "for the $arch .deb's Depends" "libc6:$arch"
 	fi
 	if wants "tgz-$arch"; then
-		have "/usr/$triplet/lib/libc.a" "the static C library for $arch" "libc6-dev-$arch-cross"
+		have "/usr/$triplet/lib/libc.a" "the static C library for $arch" "libc6-dev-$debian-cross"
 	fi
 done
 [ -z "$need" ] || die "missing, so nothing was made:$need
@@ -220,6 +224,7 @@ make_kind() {
 	zip) toolchain=$root/cmake/mingw-w64-x86_64.cmake ;;
 	*-arm64) arch=arm64 toolchain=$root/cmake/aarch64-linux-gnu.cmake ;;
 	*-armhf) arch=armhf toolchain=$root/cmake/arm-linux-gnueabihf.cmake ;;
+	*-armv6) arch=armv6 toolchain=$root/cmake/arm-linux-gnueabi.cmake ;;
 	esac
 	# Each kind's file, generator and options of its own; the maintainer
 	# is given every time, so that none cached by an earlier run survives.

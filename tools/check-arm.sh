@@ -1,0 +1,78 @@
+#!/bin/sh
+# Checks that an ARM binary needs no more of a machine than its kind
+# promises, from what its ELF headers say, which qemu cannot show: qemu runs
+# code of any level on its default CPU, and binaries of any alignment at any
+# page size.
+#   tools/check-arm.sh KIND BINARY
+# KIND is one of
+#   armv6  every 32-bit ARM from the ARMv6 of the Raspberry Pi 1 and Zero
+#          on: an architecture of ARMv6 or below, no Thumb-2, no NEON, no
+#          floating point beyond the Pi 1's VFPv2
+#   armhf  Debian's armhf, ARMv7 and later: an architecture of ARMv7 or below
+#   arm64  64-bit ARM at any page size up to the 16 KiB of the Pi 5's
+#          kernel: every LOAD segment aligned to 16 KiB or more
+# The build attributes of an ARM binary are those of everything linked
+# into it, start files and static libraries included: the linker keeps the
+# highest that any of them needs.
+set -eu
+[ $# -eq 2 ] || { echo "usage: tools/check-arm.sh armv6|armhf|arm64 BINARY" >&2; exit 2; }
+kind=$1
+bin=$2
+
+fail() {
+	echo "check-arm: $bin is no $kind binary: $*" >&2
+	exit 1
+}
+
+[ -f "$bin" ] || fail "there is no such file"
+# attribute NAME: the value of a build attribute, "" when it is not there.
+attribute() {
+	readelf -A "$bin" | sed -n "s/^ *$1: //p" | head -n 1
+}
+
+case $kind in
+armv6 | armhf)
+	[ "$(readelf -h "$bin" | sed -n 's/^ *Machine: *//p')" = ARM ] ||
+	    fail "it is not 32-bit ARM code"
+	arch=$(attribute Tag_CPU_arch)
+	thumb=$(attribute Tag_THUMB_ISA_use)
+	[ -n "$arch" ] || fail "it says nothing of the architecture it needs"
+	if [ "$kind" = armv6 ]; then
+		case $arch in
+		v4 | v4T | v5T | v5TE | v5TEJ | v6 | v6K | v6KZ) ;;
+		*) fail "it needs $arch (Tag_CPU_arch)" ;;
+		esac
+		case $thumb in
+		'' | Thumb-1) ;;
+		*) fail "it uses $thumb (Tag_THUMB_ISA_use)" ;;
+		esac
+		simd=$(attribute Tag_Advanced_SIMD_arch)
+		[ -z "$simd" ] || fail "it uses $simd (Tag_Advanced_SIMD_arch)"
+		fp=$(attribute Tag_FP_arch)
+		case $fp in
+		'' | VFPv1 | VFPv2) ;;
+		*) fail "it uses $fp (Tag_FP_arch)" ;;
+		esac
+	else
+		case $arch in
+		v4 | v4T | v5T | v5TE | v5TEJ | v6 | v6K | v6KZ | v6T2 | v7) ;;
+		*) fail "it needs $arch (Tag_CPU_arch)" ;;
+		esac
+	fi
+	echo "check-arm: $bin needs $arch${thumb:+, $thumb}: $kind runs it"
+	;;
+arm64)
+	[ "$(readelf -h "$bin" | sed -n 's/^ *Machine: *//p')" = AArch64 ] ||
+	    fail "it is not 64-bit ARM code"
+	aligns=$(readelf -lW "$bin" | awk '$1 == "LOAD" { print $NF }')
+	[ -n "$aligns" ] || fail "it has no LOAD segment"
+	for a in $aligns; do
+		[ $((a)) -ge 16384 ] || fail "a LOAD segment is aligned to $((a)) bytes, below the 16 KiB pages of the Raspberry Pi 5's kernel"
+	done
+	echo "check-arm: $bin has its LOAD segments aligned to $(printf '%s\n' "$aligns" | sort -u | paste -sd' ' -): any page size up to 16 KiB runs it"
+	;;
+*)
+	echo "check-arm: no such kind: $kind" >&2
+	exit 2
+	;;
+esac
