@@ -3,7 +3,7 @@
 # (the folders below SOURCES) that look like a note ("[...]") or one of the
 # error messages.
 file(GLOB code ${SOURCES}/cli/*.cpp ${SOURCES}/image/*.cpp ${SOURCES}/export/*.cpp
-  ${SOURCES}/common/*.cpp)
+  ${SOURCES}/common/*.cpp ${SOURCES}/fileio/*.cpp)
 set(texts "")
 foreach(f IN LISTS code)
   file(READ ${f} source)

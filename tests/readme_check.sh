@@ -1,0 +1,48 @@
+#!/bin/sh
+# Checks that the README tells the truth: its example table is the tool's
+# own on the sample images, and every line of its recipes (each that begins
+# with "$ ") runs, in order, in a folder of the sample images, with the
+# status it says ("exit status N" in its comment, else 0).
+#   tests/readme_check.sh README CARTLOG MKSAMPLES
+set -eu
+readme=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+bin=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+mksamples=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+dir=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-readme.XXXXXX")
+trap 'rm -rf "$dir"' EXIT
+mkdir "$dir/bin" "$dir/example" "$dir/images"
+ln -s "$bin" "$dir/bin/cartlog"
+"$mksamples" "$dir/example" >/dev/null
+"$mksamples" "$dir/images" >/dev/null
+
+fail() {
+	echo "readme_check: $*" >&2
+	exit 1
+}
+
+# run DIR LINE: LINE in DIR as a user's shell would run it there.
+run() {
+	(cd "$1" && env -i PATH="$dir/bin:/usr/bin:/bin" sh -c "$2")
+}
+
+# The example: its command, then the table under it, up to the fence.
+example=$(grep -m 1 '^\$ ' "$readme" | sed 's/^\$ //')
+sed -n '/^\$ /,/^```/p' "$readme" | sed '1d;$d' | sed '/^```/,$d' >"$dir/want"
+run "$dir/example" "$example" >"$dir/got" || true
+cmp -s "$dir/want" "$dir/got" ||
+    fail "the README's example table is not what '$example' prints:
+$(diff "$dir/want" "$dir/got")"
+
+# The recipes: every later "$ " line.
+n=0
+grep '^\$ ' "$readme" | sed '1d; s/^\$ //' >"$dir/recipes"
+while IFS= read -r line; do
+	want=$(printf '%s\n' "$line" | sed -n 's/.*# .*exit status \([0-9]*\).*/\1/p')
+	status=0
+	run "$dir/images" "$line" >"$dir/out" 2>"$dir/err" </dev/null || status=$?
+	[ "$status" -eq "${want:-0}" ] ||
+	    fail "'$line' gave status $status, not ${want:-0}: $(cat "$dir/err")"
+	n=$((n + 1))
+done <"$dir/recipes"
+[ "$n" -gt 0 ] || fail "the README has no recipes"
+echo "readme_check: the example table holds, and $n recipes ran"
