@@ -42,6 +42,11 @@ if(WIN32)
   install(FILES ${cartlog_gen}/README.txt ${cartlog_gen}/LICENSE.txt
     DESTINATION . COMPONENT notes)
 else()
+  # Before anything is installed, the directories that the install makes,
+  # for the uninstall; a component of its own, which no package holds.
+  install(CODE "set(CARTLOG_INSTALL_DIRS \"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}\")
+      set(CARTLOG_DIRS_RECORD \"${CMAKE_BINARY_DIR}/install_directories.txt\")
+      include(\"${PROJECT_SOURCE_DIR}/cmake/InstallDirectories.cmake\")" COMPONENT directories)
   string(TIMESTAMP CARTLOG_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
   file(READ LICENSE license)
   string(REGEX REPLACE "\n+$" "" license "${license}")

@@ -86,8 +86,22 @@ absent() {
 }
 
 # install PACKAGE...: installs them together, adding first each foreign
-# architecture that a NAME:ARCH asks for.
+# architecture that a NAME:ARCH asks for.  One line says what, one when it
+# is done; what apt and dpkg say goes to a log, shown only if they fail.
 install() {
+	echo "deps.sh: installing $*"
+	log=$(mktemp "${TMPDIR:-/tmp}/cartlog-deps.XXXXXX")
+	if ! install_quietly "$@" >"$log" 2>&1; then
+		cat "$log" >&2
+		rm -f "$log"
+		echo "deps.sh: installing failed; apt-get said the above" >&2
+		exit 1
+	fi
+	rm -f "$log"
+	echo "deps.sh: done"
+}
+
+install_quietly() {
 	native=$(dpkg --print-architecture)
 	for p in "$@"; do
 		case $p in
@@ -95,13 +109,14 @@ install() {
 			arch=${p##*:}
 			if [ "$arch" != "$native" ] &&
 			    ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-				dpkg --add-architecture "$arch"
+				dpkg --add-architecture "$arch" || return
 			fi
 			;;
 		esac
 	done
-	apt-get update -qq
-	DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
+	apt-get update || return
+	DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+	    -o Dpkg::Use-Pty=0 "$@"
 }
 
 missing=$(missing_tools)
