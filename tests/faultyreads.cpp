@@ -247,6 +247,37 @@ Pretend(int fd, int got, Stat *st)
 	return got;
 }
 
+// fcntl(2) for the commands that take an int or nothing, as the tool's do.
+int
+Fcntl(int fd, int cmd, va_list ap)
+{
+	static auto real = Next<int (*)(int, int, ...)>("fcntl64");
+	static auto older = Next<int (*)(int, int, ...)>("fcntl");
+	long arg = va_arg(ap, long);
+	Effect e = Rule("fcntl", fd);
+	if (e.Err) {
+		errno = e.Err;
+		return -1;
+	}
+	return real ? real(fd, cmd, arg) : older(fd, cmd, arg);
+}
+
+// open(2), failed where a rule names the last part of its path.
+int
+Open(const char *path, int flags, va_list ap)
+{
+	static auto real = Next<int (*)(const char *, int, ...)>("open64");
+	mode_t mode = (flags & O_CREAT) ? (mode_t)va_arg(ap, int) : 0;
+	Opening = path;
+	Effect e = Rule("open", -1);
+	Opening = nullptr;
+	if (e.Err) {
+		errno = e.Err;
+		return -1;
+	}
+	return real(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -348,21 +379,6 @@ sendfile(int out, int in, off_t *inoff, size_t n)
 	return sendfile64(out, in, (off64_t *)inoff, n);
 }
 
-// fcntl(2) for the commands that take an int or nothing, as the tool's do.
-int
-Fcntl(int fd, int cmd, va_list ap)
-{
-	static auto real = Next<int (*)(int, int, ...)>("fcntl64");
-	static auto older = Next<int (*)(int, int, ...)>("fcntl");
-	long arg = va_arg(ap, long);
-	Effect e = Rule("fcntl", fd);
-	if (e.Err) {
-		errno = e.Err;
-		return -1;
-	}
-	return real ? real(fd, cmd, arg) : older(fd, cmd, arg);
-}
-
 int
 fcntl(int fd, int cmd, ...)
 {
@@ -374,22 +390,6 @@ fcntl(int fd, int cmd, ...)
 }
 
 int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
-
-// open(2), failed where a rule names the last part of its path.
-int
-Open(const char *path, int flags, va_list ap)
-{
-	static auto real = Next<int (*)(const char *, int, ...)>("open64");
-	mode_t mode = (flags & O_CREAT) ? (mode_t)va_arg(ap, int) : 0;
-	Opening = path;
-	Effect e = Rule("open", -1);
-	Opening = nullptr;
-	if (e.Err) {
-		errno = e.Err;
-		return -1;
-	}
-	return real(path, flags, mode);
-}
 
 int
 open(const char *path, int flags, ...)
@@ -404,6 +404,7 @@ open(const char *path, int flags, ...)
 int open64(const char *path, int flags, ...) __attribute__((alias("open")));
 
 // What a fortified build calls for an open(2) without a mode.
+int __open_2(const char *path, int flags);
 int
 __open_2(const char *path, int flags)
 {
