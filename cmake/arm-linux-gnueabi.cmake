@@ -13,3 +13,6 @@ set(CARTLOG_TRIPLET arm-linux-gnueabi)
 set(CARTLOG_ARCHIVE_NAME armv6)
 set(CARTLOG_QEMU_CPU arm1176)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)
+# GCC notes that it passes some arguments differently since GCC 7.1, which
+# matters only to objects built by an older GCC: there are none here.
+set(CMAKE_CXX_FLAGS_INIT -Wno-psabi)
