@@ -73,7 +73,7 @@ ThroughBlock(InFile *in, long long at, long long n, OutFile *a, OutFile *b)
  * passes over them where out is NULL: in the kernel first, then through
  * the block from where it stopped. */
 static Got
-ByOffset(InFile *in, long long at, long long n, OutFile *out)
+OneCopy(InFile *in, long long at, long long n, OutFile *out)
 {
 	Got got = { 0, 1 };
 
@@ -94,7 +94,7 @@ static long long
 TwoCopies(InFile *in, long long at, long long n, OutFile *first,
     OutFile *second)
 {
-	Got one = ByOffset(in, at, n, first);
+	Got one = OneCopy(in, at, n, first);
 
 	if (!one.Again) {
 		/* The file refused reads by offset during the first copy, and
@@ -102,7 +102,7 @@ TwoCopies(InFile *in, long long at, long long n, OutFile *first,
 		FailOut(second);
 		return one.N;
 	}
-	long long two = ByOffset(in, at, one.N, second).N;
+	long long two = OneCopy(in, at, one.N, second).N;
 	/* The file was cut between the two: the less holds. */
 	TakeBack(first, one.N - two);
 	return two;
@@ -136,7 +136,7 @@ CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b)
 	else
 		/* One output, or none: nothing takes the bytes, but they must
 		 * be there. */
-		k = ByOffset(in, at, n, Writable(a) ? a : NULL).N;
+		k = OneCopy(in, at, n, Writable(a) ? a : NULL).N;
 	Advance(in, k);
 	return k;
 }

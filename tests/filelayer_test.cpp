@@ -165,7 +165,7 @@ OpenPiped(InFile *in, const TempDir &dir, const std::string &data,
 
 // Reads what is left of a piped input, so that its writer can finish.
 void
-Drain(InFile *in)
+ReadRest(InFile *in)
 {
 	char rest[4096];
 	while (ReadUpTo(in, rest, sizeof rest) > 0)
@@ -208,7 +208,7 @@ TEST_F(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
 		ASSERT_TRUE(OpenPiped(&piped, d2, data, &feeder));
 		Outcome ord = Walk(&piped, d2.Path(), cases[i]);
 		EXPECT_FALSE(InputHeldToSize(&piped)) << i;
-		Drain(&piped);
+		ReadRest(&piped);
 		CloseInput(&piped);
 		EXPECT_TRUE(feeder->Join()) << i;
 		EXPECT_EQ(ord.counts, want.counts) << i;
@@ -465,7 +465,7 @@ TEST_F(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
 		EXPECT_NE(CloseOut(&full), 0);
 		EXPECT_TRUE(SameBytes(ReadFile(d / "G.prg"), data.substr(16, 10000))) << regular;
 		if (!regular)
-			Drain(&in);
+			ReadRest(&in);
 		CloseInput(&in);
 	}
 #endif
