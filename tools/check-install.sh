@@ -114,7 +114,28 @@ check_deb() {
 	else
 		[ ! -e "$scratch/control-$1/preinst" ] || fail "$deb has a preinst"
 	fi
-	echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it, hardening included; its tool prints the table"
+	installs "$1" "$deb" x86_64 || fail "dpkg -i of $deb failed: $(cat "$scratch/dpkg.out")"
+	echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it, hardening included; its tool prints the table; dpkg installs it and removes all of it"
+}
+
+# installs ARCH DEB MACHINE: dpkg -i of DEB, with uname -m saying MACHINE,
+# into a root of its own (whose C library is the host's, hence the forced
+# dependencies), its tool there printing the table, and then dpkg -r, which
+# must leave nothing but dpkg's own records.  Fails when dpkg does.
+installs() {
+	r=$scratch/root-$1-$3
+	rm -rf "$r"
+	mkdir -p "$r/var/lib/dpkg/info" "$r/var/lib/dpkg/updates" "$scratch/uname-$3"
+	: >"$r/var/lib/dpkg/status"
+	printf '#!/bin/sh\necho %s\n' "$3" >"$scratch/uname-$3/uname"
+	chmod +x "$scratch/uname-$3/uname"
+	PATH="$scratch/uname-$3:$PATH" dpkg --root="$r" --force-depends --force-architecture \
+	    --force-script-chrootless -i "$2" >"$scratch/dpkg.out" 2>&1 || return
+	runs "$1" "$r/usr/bin/cartlog" >/dev/null
+	dpkg --root="$r" --force-script-chrootless -r cartlog >"$scratch/dpkg.out" 2>&1 ||
+	    fail "dpkg -r of $2 failed: $(cat "$scratch/dpkg.out")"
+	left=$(cd "$r" && find . -mindepth 1 ! -path './var' ! -path './var/lib' ! -path './var/lib/dpkg*')
+	[ -z "$left" ] || fail "dpkg -r of $2 left $left"
 }
 
 # refuses_armv6 PREINST: the armhf package's preinst stops an install on
@@ -144,7 +165,17 @@ refuses_armv6() {
 		esac
 		[ ! -s "$scratch/preinst.out" ] || fail "the armhf preinst writes to standard output"
 	done
-	echo "check-install: the armhf package stops its install on armv6l and armv5tel, with one line, and goes on on armv7l, armv8l and aarch64; it says: $said"
+	# And so does dpkg: nothing is unpacked on an ARMv6.
+	deb=$pkgs/cartlog_${version}_armhf.deb
+	if installs armhf "$deb" armv6l; then
+		fail "dpkg installs $deb on armv6l"
+	fi
+	grep -q "Linux-armv6.tar.gz" "$scratch/dpkg.out" || fail "dpkg on armv6l says: $(cat "$scratch/dpkg.out")"
+	[ ! -e "$scratch/root-armhf-armv6l/usr" ] || fail "dpkg unpacked $deb on armv6l"
+	for machine in armv7l aarch64; do
+		installs armhf "$deb" "$machine" || fail "dpkg does not install $deb on $machine: $(cat "$scratch/dpkg.out")"
+	done
+	echo "check-install: the armhf package stops its install on armv6l and armv5tel, with one line, and goes on on armv7l, armv8l and aarch64, with dpkg too; it says: $said"
 }
 
 # check_tgz ARCH: the Linux archive for machine ARCH.
