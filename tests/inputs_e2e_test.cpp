@@ -170,7 +170,9 @@ TEST(Inputs, AnImageThatGrowsWhileTheToolWaitsIsReadAsItWas)
 {
 	/* W.prm is a fifo with a full pipe: while the tool waits to write it,
 	 * W.nes grows from a short image to a whole doubled one.  M.nes, the
-	 * image as it was, is the model. */
+	 * image as it was, is the model.  An earlier run's W.prg is there, so
+	 * that the input must be told from it after it grew: looked at once,
+	 * it keeps the length it had. */
 	if (!CanWatchTheToolsCalls())
 		GTEST_SKIP() << "no /proc/PID/syscall that shows where the tool waits";
 	TempDir d;
@@ -178,6 +180,8 @@ TEST(Inputs, AnImageThatGrowsWhileTheToolWaitsIsReadAsItWas)
 	const std::string was = img.substr(0, 16 + 20000);
 	WriteFile(d / "W.nes", was);
 	WriteFile(d / "M.nes", was);
+	WriteFile(d / "W.prg", "an earlier run's");
+	WriteFile(d / "M.prg", "an earlier run's");
 	size_t full = 0;
 	int fifo = FullFifo(d / "W.prm", &full);
 	ASSERT_GE(fifo, 0);
@@ -218,6 +222,9 @@ TEST(Inputs, EachReadFaultIsMadeGoodOrEndsTheData)
 		{ "a copy interrupted, then one that moves nothing, goes on through the block",
 		  "copy_file_range@G.nes:EINTR#1+1 copy_file_range@G.nes:zero#2", big, "-p", "",
 		  "", ".prm .prg .chr", {} },
+		{ "a read by offset that finds the end is the end, whatever errno said before",
+		  "copy_file_range@G.nes:ESPIPE pread@G.nes:zero", big, "-p", "", kShortNote,
+		  ".prm .prg", { { ".prg", "" } } },
 		{ "a kernel copy short of what was asked goes on from there",
 		  "copy_file_range@G.nes:short=777", big, "-p", "", "", ".prm .prg .chr", {} },
 		{ "without the null device, the block reads what no file takes",
