@@ -50,6 +50,12 @@ TEST(Listing, MessagesNameTheToolAsItWasRun)
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Out, AsText(Table("")));
 	EXPECT_EQ(r.Err, AsText("./build/cartlog: Unknown option -x\n"));
+	/* A name that begins with '-', as a login shell's does, is no
+	 * option group: only the arguments are. */
+	path.Argv0 = "-cartlog";
+	r = RunCartlog(d.Path(), { "-x" }, path);
+	EXPECT_EQ(r.Out, AsText(Table("")));
+	EXPECT_EQ(r.Err, AsText("-cartlog: Unknown option -x\n"));
 }
 
 // One line a case: the arguments, then the exit status, standard output
