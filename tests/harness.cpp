@@ -444,7 +444,8 @@ Words(const std::vector<std::string> &args, const RunOptions &opt)
 			words.insert(words.end(), { "-E", e });
 	words.push_back(CARTLOG_BIN);
 #else
-	words = { opt.Argv0 };
+	words = opt.Under;
+	words.push_back(opt.Under.empty() ? opt.Argv0 : CARTLOG_BIN);
 #endif
 	words.insert(words.end(), args.begin(), args.end());
 	return words;
@@ -536,7 +537,8 @@ Start(const std::string &dir, std::vector<std::string> words,
 #ifdef CARTLOG_EMULATOR
 		execve(CARTLOG_EMULATOR, argv.data(), envp.data());
 #else
-		execve(CARTLOG_BIN, argv.data(), envp.data());
+		execve(opt.Under.empty() ? CARTLOG_BIN : opt.Under[0].c_str(), argv.data(),
+		    envp.data());
 #endif
 		_exit(127);
 	}
@@ -593,6 +595,46 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	r.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 	r.Err = opt.StderrFull ? "" : ReadFile(errp);
 	return r;
+}
+#endif
+
+#ifndef _WIN32
+std::string
+Strace()
+{
+#ifdef CARTLOG_EMULATED
+	return "";
+#else
+	for (const char *p : { "/usr/bin/strace", "/bin/strace" })
+		if (access(p, X_OK) == 0)
+			return p;
+	return "";
+#endif
+}
+
+std::vector<std::string>
+InjectAt(const std::string &dir, const std::vector<std::string> &args,
+    const std::string &call, int fd, const std::string &err)
+{
+	TempDir t;
+	RunOptions count;
+	count.Under = { Strace(), "-qq", "-e", "trace=" + call, "-o", t / "calls" };
+	RunCartlog(dir, args, count);
+	std::string calls = ReadFile(t / "calls"), mine = call + "(" + std::to_string(fd) + ",";
+	std::string line1 = call + "(" + std::to_string(fd) + ")";
+	int n = 0;
+	for (size_t at = 0; at < calls.size();) {
+		size_t end = calls.find('\n', at);
+		std::string line = calls.substr(at, end - at);
+		n++;
+		if (line.compare(0, mine.size(), mine) == 0 || line.compare(0, line1.size(), line1) == 0)
+			return { Strace(), "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+				"inject=" + call + ":error=" + err + ":when=" + std::to_string(n) };
+		if (end == std::string::npos)
+			break;
+		at = end + 1;
+	}
+	return {};
 }
 #endif
 

@@ -53,6 +53,9 @@ struct RunOptions {
 	// for when it returns.
 	std::function<void(int)> Meanwhile;
 	std::vector<std::string> Env;	// the environment, "NAME=value" each
+	// A command that runs the tool, given as its first words ("strace",
+	// options): argv[0] is then the tool's path.  Native builds only.
+	std::vector<std::string> Under;
 };
 
 struct RunResult {
@@ -77,6 +80,20 @@ enum { RunFileLimit = 64 << 20 };
 // had there: asking for another is a test failure.
 RunResult RunCartlog(const std::string &dir, const std::vector<std::string> &args,
     const RunOptions &opt = RunOptions());
+
+#ifndef _WIN32
+// Where strace is, or "" when it is not installed or cannot follow the
+// tool here (under an emulator).
+std::string Strace();
+
+// The options that make strace fail, with errno err, the first call to
+// call on descriptor fd that the tool makes with args in dir: found by a
+// first run under strace, which counts the calls before it.  Empty when
+// the tool makes no such call.
+std::vector<std::string> InjectAt(const std::string &dir,
+    const std::vector<std::string> &args, const std::string &call, int fd,
+    const std::string &err);
+#endif
 
 // Waits up to seconds, by the clock, for cond to hold, looking every few
 // milliseconds.  Returns whether it held.

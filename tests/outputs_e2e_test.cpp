@@ -316,6 +316,37 @@ TEST(Outputs, TheFirstFailedWriteOfTheTableNamesItsReason)
 	}
 }
 
+TEST(Outputs, ATableThatTheSystemRefusesNamesItsReason)
+{
+	/* The table's write refused for want of permission, and its close
+	 * failing when every write went through: strace makes each call fail
+	 * where the tool makes it, stdio's own calls included. */
+	if (Strace().empty())
+		GTEST_SKIP() << "no strace that can follow the tool here";
+	const struct {
+		const char *call, *err, *says;
+	} cases[] = {
+		{ "write", "EPERM", "Operation not permitted" },
+		{ "close", "EIO", "Input/output error" },
+	};
+	for (const auto &c : cases) {
+		TempDir d;
+		WriteFile(d / "G.nes", MakeImage(Desc(1, 1)));
+		RunOptions o;
+		o.Under = InjectAt(d.Path(), { "-h", "G.nes" }, c.call, 1, c.err);
+		ASSERT_FALSE(o.Under.empty()) << c.call << " of the table not found";
+		RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, o);
+		EXPECT_EQ(r.Signal, 0) << c.call;
+		EXPECT_EQ(r.Status, 1) << c.call;
+		/* The tool named by its path, as strace starts it. */
+		const std::string says = std::string(": stdout: ") + c.says + "\n";
+		ASSERT_GT(r.Err.size(), says.size()) << c.call;
+		EXPECT_EQ(r.Err.substr(r.Err.size() - says.size()), says) << c.call;
+		EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << c.call;
+		EXPECT_EQ(ReadFile(d / "G.hdr").size(), 16u) << c.call;
+	}
+}
+
 TEST(Outputs, MessagesThatMissStandardErrorFailTheRun)
 {
 	/* An unknown option's message to a standard error that is closed or
@@ -460,6 +491,26 @@ TEST(Outputs, StandardInputOpenForWritingGetsNothing)
 		EXPECT_EQ(r.Out, Table(Row("G.nes", kCols32))) << opts;
 		EXPECT_EQ(ReadFile(d / "sink"), "") << opts;
 	}
+	/* Nor does a derived file that cannot be opened where it is due. */
+	TempDir e;
+	WriteFile(e / "G.nes", MakeImage(Desc(2, 1)));
+	MakeDir(e / "G.hdr");
+	o.StdinPath = e / "sink";
+	RunResult r = RunCartlog(e.Path(), { "-h", "G.nes" }, o);
+	EXPECT_EQ(r.Out, Table(Row("G.nes", kCols32, kHdrNote)));
+	EXPECT_EQ(ReadFile(e / "sink"), "");
+#ifdef CARTLOG_FAULTY_READS
+	/* Nor one refused because the input cannot be told from it. */
+	TempDir f;
+	WriteFile(f / "G.nes", MakeImage(Desc(2, 1)));
+	WriteFile(f / "G.hdr", "an earlier header");
+	RunOptions told = WithFailureLibrary({ "FAULTS=fstat@G.nes:EIO" });
+	told.StdinPath = f / "sink";
+	r = RunCartlog(f.Path(), { "-h", "G.nes" }, told);
+	EXPECT_EQ(r.Out, Table(Row("G.nes", kCols32, kHdrNote)));
+	EXPECT_EQ(ReadFile(f / "sink"), "");
+	EXPECT_EQ(ReadFile(f / "G.hdr"), "an earlier header");
+#endif
 }
 
 TEST(Outputs, DerivedFilesTakeTheModeThatTheUmaskLeaves)
