@@ -618,6 +618,7 @@ InjectAt(const std::string &dir, const std::vector<std::string> &args,
 {
 	TempDir t;
 	RunOptions count;
+	count.Env = { "ASAN_OPTIONS=detect_leaks=0" };
 	count.Under = { Strace(), "-qq", "-e", "trace=" + call, "-o", t / "calls" };
 	RunCartlog(dir, args, count);
 	std::string calls = ReadFile(t / "calls"), mine = call + "(" + std::to_string(fd) + ",";

@@ -333,6 +333,8 @@ TEST(Outputs, ATableThatTheSystemRefusesNamesItsReason)
 		TempDir d;
 		WriteFile(d / "G.nes", MakeImage(Desc(1, 1)));
 		RunOptions o;
+		/* LeakSanitizer, where the tool has it, cannot work traced. */
+		o.Env = { "ASAN_OPTIONS=detect_leaks=0" };
 		o.Under = InjectAt(d.Path(), { "-h", "G.nes" }, c.call, 1, c.err);
 		ASSERT_FALSE(o.Under.empty()) << c.call << " of the table not found";
 		RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, o);
