@@ -148,21 +148,20 @@ OutputSize(const OutFile *out)
 	return out->Size;
 }
 
-long long
+void
 WriteOut(OutFile *out, const void *buf, long long n)
 {
 	const char *p = (const char *)buf;
-	long long done = 0;
 
 	if (!Writable(out))
-		return 0;
-	while (done < n) {
-		size_t ask = OneCall(n - done);
+		return;
+	while (n > 0) {
+		size_t ask = OneCall(n);
 		WritingDerived = 1;
 #ifdef _WIN32
-		long long w = write(out->Fd, p + done, (unsigned)ask);
+		long long w = write(out->Fd, p, (unsigned)ask);
 #else
-		long long w = write(out->Fd, p + done, ask);
+		long long w = write(out->Fd, p, ask);
 #endif
 		WritingDerived = 0;
 		if (w < 0 && errno == EINTR)
@@ -170,12 +169,12 @@ WriteOut(OutFile *out, const void *buf, long long n)
 		/* Nothing written is no progress either: never wait on it. */
 		if (w <= 0) {
 			out->Failed = 1;
-			break;
+			return;
 		}
-		done += w;
+		p += w;
+		n -= w;
 		out->Size += w;
 	}
-	return done;
 }
 
 #ifdef __linux__

@@ -41,8 +41,8 @@ int Writable(const OutFile *out);
 long long OutputSize(const OutFile *out);
 
 // Writes n bytes to out if it is writable; marks it failed at the first
-// write that fails or makes no progress.  Returns how many it took.
-long long WriteOut(OutFile *out, const void *buf, long long n);
+// write that fails or makes no progress, which Writable then tells.
+void WriteOut(OutFile *out, const void *buf, long long n);
 
 #ifdef __linux__
 // Copies up to n bytes of the input at offset at to the end of out, which

@@ -276,9 +276,9 @@ TEST(Inputs, ReadFaultsOfAPipeEndItWhereTheyStrike)
 TEST(Inputs, TwoOutputsOfOneSectionHoldTheSameBytes)
 {
 	/* The VROM of a doubled image goes to .chr and to .cut, each in a
-	 * copy of its own: a read error in the first, after 1000 bytes, or at
-	 * the start of the second, ends the image for both, as the image cut
-	 * there gives. */
+	 * copy of its own: a read error in the first, after 1000 bytes, or in
+	 * the second, at its start or one byte before its end, ends the image
+	 * for both, as the image cut there gives. */
 	const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
 	const struct {
 		const char *faults;
@@ -287,6 +287,10 @@ TEST(Inputs, TwoOutputsOfOneSectionHoldTheSameBytes)
 		{ "copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.chr:EIO#2+1 "
 		  "pread@G.nes:EIO#2+1", 16 + 32768 + 1000 },
 		{ "copy_file_range@G.cut:EIO pread@G.nes:EIO#2+1", 16 + 32768 },
+		/* The second short of the first by one byte, which the first
+		 * gives back. */
+		{ "copy_file_range@G.cut:EIO pread@G.nes:short=8191#2+1 pread@G.nes:EIO#3+1",
+		  16 + 32768 + 8191 },
 	};
 	for (const auto &c : cases) {
 		TempDir d;
