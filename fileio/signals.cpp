@@ -1,5 +1,7 @@
 #include "fileio/signals.h"
 
+#include <stddef.h>
+
 volatile sig_atomic_t WritingDerived;
 
 #ifndef _WIN32

@@ -345,6 +345,8 @@ TEST_F(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)
 #ifdef _WIN32
 	GTEST_SKIP() << "no fifos";
 #else
+	if (!CanSizePipes())
+		GTEST_SKIP() << kNoPipeSize;
 	/* The first output gets two blocks; while the second, a fifo, is
 	 * given its first block, the input is cut after that block. */
 	TempDir d;
@@ -427,6 +429,8 @@ TEST_F(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
 #ifdef _WIN32
 	GTEST_SKIP() << "no file size limit, no /dev/full";
 #else
+	if (!HasFullDevice())
+		GTEST_SKIP() << "no /dev/full here";
 	const std::string data = Pattern(16 + 40000);
 	TempDir d;
 	WriteFile(d / "G.nes", data);
@@ -474,7 +478,7 @@ TEST_F(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
 TEST_F(FileLayer, NoDerivedFileIsTheInputOrTheTable)
 {
 #ifdef _WIN32
-	GTEST_SKIP() << "links, and /proc";
+	GTEST_SKIP() << "links, and /dev/fd";
 #else
 	TempDir d;
 	const std::string img = Pattern(100), table = "the table so far\n";
@@ -486,7 +490,7 @@ TEST_F(FileLayer, NoDerivedFileIsTheInputOrTheTable)
 	ASSERT_EQ(symlink("G.nes", (d / "G.chr").c_str()), 0);
 	ASSERT_EQ(link((d / "table").c_str(), (d / "G.hdr").c_str()), 0);
 	/* What /dev/stdout leads to when the table goes to that file. */
-	ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(tfd)).c_str(),
+	ASSERT_EQ(symlink(("/dev/fd/" + std::to_string(tfd)).c_str(),
 	    (d / "G.cut").c_str()), 0);
 	WriteFile(d / "G.prm", "an earlier run's");
 

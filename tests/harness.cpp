@@ -21,10 +21,12 @@
 #include <ftw.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/syscall.h>
 #endif
 
 #ifndef CARTLOG_BIN
@@ -255,7 +257,11 @@ ReadAsPlanned(int fd, const std::string &save, const ReaderPlan &plan)
 	if (!WaitFor([&] { return ioctl(fd, FIONREAD, &n) == 0 && n > 0; }, RunTimeLimit))
 		return 2;
 	/* And with LetFill, until the pipe is full: the writer waits. */
+#ifdef F_GETPIPE_SZ
 	const int size = fcntl(fd, F_GETPIPE_SZ);
+#else
+	const int size = -1;
+#endif
 	if (plan.LetFill && (size <= 0 || !WaitFor([&] {
 		    return ioctl(fd, FIONREAD, &n) == 0 && n >= size;
 	    }, RunTimeLimit)))
@@ -293,10 +299,46 @@ CutWhileCopied(const std::string &victim, long cut_to, size_t after)
 	return plan;
 }
 
+bool
+SetPipeSize(int fd, int size)
+{
+#ifdef F_SETPIPE_SZ
+	return fcntl(fd, F_SETPIPE_SZ, size) >= 0;
+#else
+	(void)fd;
+	(void)size;
+	return false;
+#endif
+}
+
+bool
+HasFullDevice()
+{
+	return access("/dev/full", W_OK) == 0;
+}
+
+const char kNoFailureLibrary[] =
+    "the failure library stands in for the C library through LD_PRELOAD, "
+    "which only the Linux build has";
+
+const char kNoPipeSize[] =
+    "no pipe can be given a size of its own here (F_SETPIPE_SZ), to make "
+    "the tool wait for its reader";
+
+bool
+CanSizePipes()
+{
+#ifdef F_SETPIPE_SZ
+	return true;
+#else
+	return false;
+#endif
+}
+
 FifoReader::FifoReader(const std::string &fifo, const std::string &save,
     const ReaderPlan &plan)
     : FifoChild(fifo, O_RDONLY | O_NONBLOCK,
-	  [plan](int fd) { return plan.PipeSize == 0 || fcntl(fd, F_SETPIPE_SZ, plan.PipeSize) >= 0; },
+	  [plan](int fd) { return plan.PipeSize == 0 || SetPipeSize(fd, plan.PipeSize); },
 	  [save, plan](int fd) { return ReadAsPlanned(fd, save, plan); })
 {
 }
@@ -339,6 +381,12 @@ CanWatchTheToolsCalls()
 #endif
 }
 
+#ifdef __linux__
+static const long kWriteCall = SYS_write;
+#else
+static const long kWriteCall = -2;	/* no /proc/PID/syscall to show it */
+#endif
+
 /* The system call that process pid is blocked in, or -1 when it runs. */
 static long
 BlockedIn(int pid)
@@ -366,7 +414,7 @@ Pending(int pid, int sig)
 bool
 WaitBlockedInWrite(int pid)
 {
-	return WaitFor([&] { return BlockedIn(pid) == SYS_write && !Pending(pid, SIGPIPE); });
+	return WaitFor([&] { return BlockedIn(pid) == kWriteCall && !Pending(pid, SIGPIPE); });
 }
 
 std::string
@@ -377,7 +425,7 @@ ReadHeldFifo(int fifo, size_t want, int pid)
 	struct pollfd pfd = { fifo, POLLIN, 0 };
 	while (got.size() < want) {
 		if (poll(&pfd, 1, 200) == 0) {
-			if (BlockedIn(pid) != SYS_write)
+			if (BlockedIn(pid) != kWriteCall)
 				break;
 			continue;
 		}
@@ -500,8 +548,11 @@ OpenStreams(const RunOptions &opt, const std::string &outp, const std::string &e
 	if (opt.Stdout == StdoutHead || opt.Stdout == StdoutStalled ||
 	    opt.Stdout == StdoutNoReader) {
 		int p[2];
-		if (pipe2(p, O_CLOEXEC) != 0)
+		if (pipe(p) != 0)
 			return s;
+		/* Neither end may reach the tool but as its standard output. */
+		fcntl(p[0], F_SETFD, FD_CLOEXEC);
+		fcntl(p[1], F_SETFD, FD_CLOEXEC);
 		if (opt.Stdout == StdoutStalled)
 			fcntl(p[1], F_SETFL, O_NONBLOCK);
 		if (opt.Stdout == StdoutNoReader)

@@ -135,6 +135,25 @@ struct ReaderPlan {
 // bytes, as another program might while the tool copies.
 ReaderPlan CutWhileCopied(const std::string &victim, long cut_to, size_t after);
 
+// Tells whether a pipe can be given a size of its own (Linux's
+// F_SETPIPE_SZ), which PipeSize and LetFill need.
+bool CanSizePipes();
+
+// Why a test that needs that is not run.
+extern const char kNoPipeSize[];
+
+// Sets the pipe of fd to size bytes; false where that cannot be done.
+bool SetPipeSize(int fd, int size);
+
+// Tells whether there is a /dev/full, whose writes fail for want of space
+// (Linux's; macOS and the BSDs have none).
+bool HasFullDevice();
+
+// Why the cases that need the suite's failure library are not run where it
+// is not built: it stands in for the C library through LD_PRELOAD, as
+// only Linux's loader takes it.
+extern const char kNoFailureLibrary[];
+
 // A reader at a new fifo that the tool writes to: it reads as plan says
 // until the writer is done or Want came, and saves what came to save.
 // Join tells whether it did all that plan asked.

@@ -127,10 +127,17 @@ TEST(Inputs, ReadingInOrderGoesOnOnlyFromTheByteThatComesNext)
 	EXPECT_TRUE(SameBytes(ReadFile(d / "K-G.prg"), RomOf(img)));
 	EXPECT_EQ(ReadFile(d / "K-G.chr"), "");
 }
+#else
+TEST(Inputs, FaultsOfTheDiskAndFileSystem)
+{
+	GTEST_SKIP() << kNoFailureLibrary;
+}
 #endif
 
 TEST(Inputs, AnImageCutWhileItIsCopiedEndsWhereItWasCut)
 {
+	if (!CanSizePipes())
+		GTEST_SKIP() << kNoPipeSize;
 	/* The fifo's reader cuts the image after the first block that it
 	 * reads: in the ROM, where the rest of the image is lost, and in the
 	 * VROM, cutting off the padding that the size said was there. */
@@ -338,6 +345,8 @@ TEST(Inputs, AnImageOpenedAsStandardInputIsListedAndGivenBack)
 // image cut at its zero bytes: ROM banks 1, VROM banks 0, flags '3' (0x33).
 TEST(Inputs, ARegularFileShorterThanItsDataIsReadLikeAPipe)
 {
+	if (access("/proc/self/cmdline", R_OK) != 0)
+		GTEST_SKIP() << "no /proc, whose files are the regular files that lie";
 	std::string arg0("NES\x1a\x01"), arg1("30"), arg2(16390, '0');
 	char *argv[] = { &arg0[0], &arg1[0], &arg2[0], nullptr };
 	pid_t pid = fork();

@@ -299,7 +299,12 @@ TEST(Outputs, TheFirstFailedWriteOfTheTableNamesItsReason)
 		{ "> /dev/full, one row", false, { "-h", "G.nes" }, "No space left on device" },
 		{ "> /dev/full, 70 rows", false, many, "No space left on device" },
 	};
+	std::string skipped;
 	for (const auto &c : cases) {
+		if (!c.closed && !HasFullDevice()) {
+			skipped += std::string(skipped.empty() ? "" : ", ") + c.what;
+			continue;
+		}
 		TempDir d;
 		WriteFile(d / "G.nes", MakeImage(ImageDesc()));
 		RunOptions o;
@@ -314,6 +319,8 @@ TEST(Outputs, TheFirstFailedWriteOfTheTableNamesItsReason)
 			EXPECT_EQ(ReadFile(d / "G.hdr").size(), 16u) << c.what;
 		}
 	}
+	if (!skipped.empty())
+		GTEST_SKIP() << "no /dev/full here for " << skipped;
 }
 
 TEST(Outputs, ATableThatTheSystemRefusesNamesItsReason)
@@ -365,6 +372,8 @@ TEST(Outputs, MessagesThatMissStandardErrorFailTheRun)
 		{ "2>/dev/full, no message", false, true, "-c", 0 },
 	};
 	for (const auto &c : cases) {
+		if (c.full && !HasFullDevice())
+			continue;
 		TempDir d;
 		WriteFile(d / "G.nes", MakeImage(Desc(1, 1)));
 		RunOptions o;
@@ -375,6 +384,8 @@ TEST(Outputs, MessagesThatMissStandardErrorFailTheRun)
 		EXPECT_EQ(r.Status, c.status) << c.what;
 		EXPECT_EQ(r.Out, Table(Row("G.nes", kCols16))) << c.what;
 	}
+	if (!HasFullDevice())
+		GTEST_SKIP() << "no /dev/full here for the cases of a full standard error";
 	/* The usage text, lost, is a failure as ever. */
 	RunOptions o;
 	o.StderrFull = true;
@@ -512,6 +523,8 @@ TEST(Outputs, StandardInputOpenForWritingGetsNothing)
 	EXPECT_EQ(r.Out, Table(Row("G.nes", kCols32, kHdrNote)));
 	EXPECT_EQ(ReadFile(f / "sink"), "");
 	EXPECT_EQ(ReadFile(f / "G.hdr"), "an earlier header");
+#else
+	GTEST_SKIP() << "the case of an input that cannot be told: " << kNoFailureLibrary;
 #endif
 }
 
@@ -537,15 +550,15 @@ TEST(Outputs, ASignalDuringAWriteToADerivedFifoLosesNoByte)
 {
 	/* With one page in the pipe, the first signal cuts the block's write
 	 * short, the second finds the rest of it waiting with nothing done. */
+	if (!CanWatchTheToolsCalls())
+		GTEST_SKIP() << "no /proc/PID/syscall that shows where the tool waits";
 	TempDir d;
 	const std::string img = MakeImage(Desc(16, 1));
 	WriteFile(d / "G.nes", img);
 	ASSERT_EQ(mkfifo((d / "G.prg").c_str(), 0666), 0);
 	int fifo = open((d / "G.prg").c_str(), O_RDWR);
 	ASSERT_GE(fifo, 0);
-	ASSERT_GE(fcntl(fifo, F_SETPIPE_SZ, 4096), 0);
-	if (!CanWatchTheToolsCalls())
-		GTEST_SKIP() << "no /proc/PID/syscall that shows where the tool waits";
+	ASSERT_TRUE(SetPipeSize(fifo, 4096));
 	std::string got;
 	RunOptions o;
 	o.Meanwhile = [&](int pid) {
@@ -613,6 +626,8 @@ TEST(Outputs, ADerivedFifoWithoutAReaderIsANoteNotAHang)
 
 TEST(Outputs, DerivedFifosWithAReaderGetEveryByte)
 {
+	if (!CanSizePipes())
+		GTEST_SKIP() << kNoPipeSize;
 	/* A whole ROM, and a VROM section that a cut image takes as well,
 	 * each past what the pipe holds, so that the tool waits for its
 	 * reader. */
@@ -840,6 +855,11 @@ TEST(Outputs, AFifoThatCannotBeMadeToWaitIsRefused)
 	EXPECT_EQ(read(fifo, buf, sizeof buf), -1);
 	EXPECT_EQ(errno, EAGAIN);
 	close(fifo);
+}
+#else
+TEST(Outputs, FaultsOfTheFileSystem)
+{
+	GTEST_SKIP() << kNoFailureLibrary;
 }
 #endif
 #endif
