@@ -1,12 +1,6 @@
 #include "fileio/derived.h"
 
 #include <errno.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#ifdef _WIN32
-#include <io.h>
-#endif
 
 #include "common/changeext.h"
 #include "fileio/fileid.h"
@@ -158,11 +152,7 @@ WriteOut(OutFile *out, const void *buf, long long n)
 	while (n > 0) {
 		size_t ask = OneCall(n);
 		WritingDerived = 1;
-#ifdef _WIN32
-		long long w = write(out->Fd, p, (unsigned)ask);
-#else
-		long long w = write(out->Fd, p, ask);
-#endif
+		long long w = WriteSome(out->Fd, p, ask);
 		WritingDerived = 0;
 		if (w < 0 && errno == EINTR)
 			continue;
@@ -176,26 +166,6 @@ WriteOut(OutFile *out, const void *buf, long long n)
 		out->Size += w;
 	}
 }
-
-#ifdef __linux__
-long long
-KernelCopyTo(OutFile *out, InFile *in, long long at, long long n)
-{
-	for (;;) {
-		off_t from = (off_t)at;
-		WritingDerived = 1;
-		long long r = copy_file_range(InputFd(in), &from, out->Fd, NULL,
-		    OneCall(n), 0);
-		WritingDerived = 0;
-		if (r < 0 && errno == EINTR)
-			continue;
-		if (r <= 0)
-			return 0;
-		out->Size += r;
-		return r;
-	}
-}
-#endif
 
 void
 FailOut(OutFile *out)
@@ -216,11 +186,7 @@ TakeBack(OutFile *out, long long n)
 	}
 	out->Size -= n;
 	/* The next write goes where the file now ends, not where it ended. */
-#ifdef _WIN32
-	if (_lseeki64(out->Fd, out->Size, SEEK_SET) < 0)
-#else
-	if (lseek(out->Fd, (off_t)out->Size, SEEK_SET) < 0)
-#endif
+	if (SeekTo(out->Fd, out->Size) != 0)
 		out->Failed = 1;
 }
 

@@ -12,8 +12,9 @@ struct InFile;
 // and its failure note.
 enum { NameMax = 4096 + 16 };
 
-// A derived file open for writing.  Its fields are the output's own: the
-// rest of the tool, and the tests, go through the calls below.
+// A derived file open for writing.  Its fields are the file layer's: the
+// byte path's kernel copy uses them too, and the rest of the tool, and the
+// tests, go through the calls below.
 struct OutFile {
 	int Fd;
 	int Failed;	// something went wrong: it cannot hold what it was due
@@ -43,14 +44,6 @@ long long OutputSize(const OutFile *out);
 // Writes n bytes to out if it is writable; marks it failed at the first
 // write that fails or makes no progress, which Writable then tells.
 void WriteOut(OutFile *out, const void *buf, long long n);
-
-#ifdef __linux__
-// Copies up to n bytes of the input at offset at to the end of out, which
-// must be writable, in the kernel, with one call.  Returns how many it
-// copied; 0 where it cannot say why none were, which leaves the bytes to
-// a read and a write.
-long long KernelCopyTo(OutFile *out, InFile *in, long long at, long long n);
-#endif
 
 // Marks out failed: it cannot have the bytes it was due.
 void FailOut(OutFile *out);

@@ -2,15 +2,6 @@
 
 #include <errno.h>
 #include <string.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#ifdef _WIN32
-#include <io.h>
-#endif
-#ifdef __linux__
-#include <sys/sendfile.h>
-#endif
 
 #include "fileio/sys.h"
 
@@ -81,12 +72,6 @@ InputByOffset(const InFile *in)
 	return in->ByOffset;
 }
 
-int
-InputFd(const InFile *in)
-{
-	return in->Fd;
-}
-
 long long
 WithinSize(const InFile *in, long long n)
 {
@@ -104,11 +89,7 @@ Place(InFile *in, long long at)
 {
 	if (in->At == at)
 		return 0;
-#ifdef _WIN32
-	if (_lseeki64(in->Fd, at, SEEK_SET) != at)
-#else
-	if (lseek(in->Fd, (off_t)at, SEEK_SET) != (off_t)at)
-#endif
+	if (SeekTo(in->Fd, at) != 0)
 		return -1;
 	in->At = at;
 	return 0;
@@ -139,11 +120,7 @@ ReadOnce(InFile *in, long long at, void *buf, size_t n, int *again)
 #endif
 	if (Place(in, at) != 0)
 		return 0;
-#ifdef _WIN32
-	r = read(in->Fd, buf, (unsigned)n);
-#else
-	r = read(in->Fd, buf, n);
-#endif
+	r = ReadSome(in->Fd, buf, n);
 	if (r > 0)
 		in->At += r;
 	return r;
@@ -166,34 +143,6 @@ ReadAt(InFile *in, long long at, void *buf, long long n)
 	}
 	return got;
 }
-
-#ifdef __linux__
-/* The null device, where bytes that no file takes are sent: opened at the
- * first need and kept for the run, a descriptor of its own all along. */
-static int
-NullDevice(void)
-{
-	static int fd = -2;	/* not opened yet */
-
-	if (fd == -2)
-		fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-	return fd;
-}
-
-long long
-PassOver(InFile *in, long long at, long long n)
-{
-	for (;;) {
-		off_t from = (off_t)at;
-		if (NullDevice() < 0)
-			return 0;
-		long long r = sendfile(NullDevice(), in->Fd, &from, OneCall(n));
-		if (r < 0 && errno == EINTR)
-			continue;
-		return r > 0 ? r : 0;
-	}
-}
-#endif
 
 void
 Advance(InFile *in, long long n)

@@ -4,8 +4,9 @@
 
 #include "fileio/fileid.h"
 
-// An image open for reading.  Its fields are the input's own: the rest of
-// the tool, and the tests, go through the calls below.
+// An image open for reading.  Its fields are the file layer's: the byte
+// path's kernel calls use them too, and the rest of the tool, and the
+// tests, go through the calls below.
 struct InFile {
 	int Fd;
 	int Looked;	// LookAtInput has run, whether or not it learnt anything
@@ -54,9 +55,6 @@ int InputHeldToSize(const InFile *in);
 // be had more than once; otherwise every byte comes once, in order.
 int InputByOffset(const InFile *in);
 
-// The descriptor, for a copy in the kernel from the input by offset.
-int InputFd(const InFile *in);
-
 // Of the next n bytes, how many the input's length at the look leaves: a
 // file that grows is read as it was then.  All n where it has no length.
 long long WithinSize(const InFile *in, long long n);
@@ -65,14 +63,6 @@ long long WithinSize(const InFile *in, long long n);
 // alone.  An input read in order is read where its descriptor stands,
 // which must be at; where it cannot be put there the data ends.
 Got ReadAt(InFile *in, long long at, void *buf, long long n);
-
-#ifdef __linux__
-// Passes over up to n bytes at offset at in the kernel, which reads them
-// into the page cache and sends them to the null device, held open for the
-// run from its first need.  Returns how many it passed, in one call; 0
-// where it cannot say, which leaves the bytes to ReadAt.
-long long PassOver(InFile *in, long long at, long long n);
-#endif
 
 // Moves Pos past n bytes that the caller has taken.
 void Advance(InFile *in, long long n);

@@ -17,16 +17,75 @@
  */
 #include "fileio/move.h"
 
+#include <errno.h>
 #include <stddef.h>
 
 #include "fileio/derived.h"
 #include "fileio/input.h"
+#include "fileio/signals.h"
+#include "fileio/sys.h"
+
+#ifdef CARTLOG_KERNEL_MOVES
+#include <sys/sendfile.h>
+#endif
 
 /* Where bytes go through the process: a pipe's data, and whatever the
  * kernel will not copy or pass over. */
 static unsigned char Block[BlockSize];
 
-#ifdef __linux__
+#ifdef CARTLOG_KERNEL_MOVES
+/* The null device, where bytes that no file takes are sent: opened at the
+ * first need and kept for the run, a descriptor of its own all along. */
+static int
+NullDevice(void)
+{
+	static int fd = -2;	/* not opened yet */
+
+	if (fd == -2)
+		fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	return fd;
+}
+
+/* Passes over up to n bytes at offset at in the kernel, which reads them
+ * into the page cache and sends them to the null device.  Returns how many
+ * it passed, in one call; 0 where it cannot say, which leaves the bytes to
+ * the block. */
+static long long
+PassOver(InFile *in, long long at, long long n)
+{
+	for (;;) {
+		off_t from = (off_t)at;
+		if (NullDevice() < 0)
+			return 0;
+		long long r = sendfile(NullDevice(), in->Fd, &from, OneCall(n));
+		if (r < 0 && errno == EINTR)
+			continue;
+		return r > 0 ? r : 0;
+	}
+}
+
+/* Copies up to n bytes of the input at offset at to the end of out, which
+ * is writable, in the kernel, with one call.  Returns how many it copied;
+ * 0 where it cannot say why none were, which leaves the bytes to the
+ * block. */
+static long long
+KernelCopyTo(OutFile *out, InFile *in, long long at, long long n)
+{
+	for (;;) {
+		off_t from = (off_t)at;
+		WritingDerived = 1;
+		long long r = copy_file_range(in->Fd, &from, out->Fd, NULL,
+		    OneCall(n), 0);
+		WritingDerived = 0;
+		if (r < 0 && errno == EINTR)
+			continue;
+		if (r <= 0)
+			return 0;
+		out->Size += r;
+		return r;
+	}
+}
+
 /* 1. Moves up to n bytes at offset at in the kernel: copied to out, or
  * passed over where out is NULL.  Returns how many moved; stops at the
  * first call that moves none, whatever the reason, and leaves the rest to
@@ -77,7 +136,7 @@ OneCopy(InFile *in, long long at, long long n, OutFile *out)
 {
 	Got got = { 0, 1 };
 
-#ifdef __linux__
+#ifdef CARTLOG_KERNEL_MOVES
 	got.N = InKernel(in, at, n, out);
 #endif
 	if (got.N < n) {

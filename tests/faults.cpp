@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fileio/move.h"
+#include "fileio/sys.h"
 #include "tests/e2e.h"
 
 #ifdef CARTLOG_FAULTY_READS
@@ -115,7 +116,14 @@ const char *const kScanOptions[6] = { "-c", "-d", "-p", "-cd", "-dp", "-cdhp" };
 void
 ExpectEachFault(const std::vector<Fault> &cases)
 {
+	int left_out = 0;
 	for (const Fault &c : cases) {
+#ifndef CARTLOG_KERNEL_MOVES
+		if (StrikesTheKernelPath(c.faults)) {
+			left_out++;
+			continue;
+		}
+#endif
 		TempDir d;
 		const std::string img = MakeImage(c.desc);
 		WriteFile(d / "G.nes", img);
@@ -140,5 +148,18 @@ ExpectEachFault(const std::vector<Fault> &cases)
 		}
 		EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img)) << c.what;
 	}
+	if (left_out > 0)
+		GTEST_SKIP() << left_out << " of " << cases.size() << " cases: " << kNoKernelPath;
 }
 #endif
+
+bool
+StrikesTheKernelPath(const std::string &faults)
+{
+	return faults.find("copy_file_range@") != std::string::npos ||
+	    faults.find("sendfile@") != std::string::npos;
+}
+
+const char kNoKernelPath[] =
+    "this build moves every byte through the block, and never makes the "
+    "kernel's calls that the faults strike";

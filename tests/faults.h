@@ -58,6 +58,16 @@ struct Fault {
 };
 
 // Runs each case: the row, the derived files and their bytes as it says,
-// the image untouched, and the run gone on to its end.
+// the image untouched, and the run gone on to its end.  A case that
+// StrikesTheKernelPath is left out where the tool never takes it, and the
+// test then says so.
 void ExpectEachFault(const std::vector<Fault> &cases);
 #endif
+
+// Tells whether faults strike a call that only Linux's own path makes
+// (copy_file_range, sendfile): a build that moves every byte through the
+// block never makes them.
+bool StrikesTheKernelPath(const std::string &faults);
+
+// Why a case or a test that StrikesTheKernelPath is not run.
+extern const char kNoKernelPath[];

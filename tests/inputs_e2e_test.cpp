@@ -18,6 +18,7 @@
 #endif
 
 #include "fileio/move.h"
+#include "fileio/sys.h"
 #include "tests/e2e.h"
 #include "tests/faults.h"
 #include "tests/harness.h"
@@ -106,6 +107,9 @@ TEST(Inputs, AFileThatRefusesReadsByOffsetIsReadInOrder)
 
 TEST(Inputs, ReadingInOrderGoesOnOnlyFromTheByteThatComesNext)
 {
+#ifndef CARTLOG_KERNEL_MOVES
+	GTEST_SKIP() << kNoKernelPath;
+#endif
 	/* The ROM goes to K-G.prg in a kernel copy by offset, which moves no
 	 * descriptor; then K-G.chr refuses the kernel's copy, and the file
 	 * refuses reads by offset and seeking both: the descriptor still
@@ -282,6 +286,9 @@ TEST(Inputs, ReadFaultsOfAPipeEndItWhereTheyStrike)
 
 TEST(Inputs, TwoOutputsOfOneSectionHoldTheSameBytes)
 {
+#ifndef CARTLOG_KERNEL_MOVES
+	GTEST_SKIP() << kNoKernelPath;
+#endif
 	/* The VROM of a doubled image goes to .chr and to .cut, each in a
 	 * copy of its own: a read error in the first, after 1000 bytes, or in
 	 * the second, at its start or one byte before its end, ends the image

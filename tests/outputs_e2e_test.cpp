@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "fileio/sys.h"
 #include "tests/e2e.h"
 #include "tests/faults.h"
 #include "tests/harness.h"
@@ -416,7 +417,11 @@ TEST(Outputs, EveryDescriptorIsGivenBackAfterItsUse)
 		/* Held for the run from the first pass: room for a .hdr beside
 		 * the image alone, and none beside the null device too. */
 		{ "the image and a .hdr", 5, 3, false, "-h", false, "", ".hdr" },
+#ifdef CARTLOG_KERNEL_MOVES
 		{ "the image, the null device and no .hdr", 5, 3, false, "-ch", false, kHdrNote, "" },
+#else
+		{ "the image and a .hdr, with no null device", 5, 3, false, "-ch", false, "", ".hdr" },
+#endif
 		{ "each derived file refused", 6, 4, false, "-p", true, "", ".prm .prg .chr" },
 	};
 	for (const auto &c : cases) {
