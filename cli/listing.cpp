@@ -8,6 +8,8 @@
 #include "common/options.h"
 #include "fileio/derived.h"
 #include "fileio/input.h"
+#include "fileio/signals.h"
+#include "fileio/stdfds.h"
 #include "image/doubled.h"
 #include "image/romheader.h"
 #include "image/scan.h"
@@ -162,13 +164,20 @@ ErrorsWritten(FILE *err)
 	return !WriteFailed(err, &reason);
 }
 
+/* The name to give in messages: the one the program was run by. */
+static const char *
+ProgramName(int argc, char *argv[])
+{
+	return argc > 0 ? argv[0] : "cartlog";
+}
+
 int
 Listing(int argc, char *argv[], FILE *out, FILE *err)
 {
 	int status;
 
 	if (argc < 2) {
-		Usage(err, argc > 0 ? argv[0] : "cartlog");
+		Usage(err, ProgramName(argc, argv));
 		(void)ErrorsWritten(err);
 		return 1;
 	}
@@ -185,4 +194,19 @@ Listing(int argc, char *argv[], FILE *out, FILE *err)
 	if (!ErrorsWritten(err))
 		status = 1;
 	return status;
+}
+
+int
+ToolMain(int argc, char *argv[])
+{
+	/* Standard input may stay closed: nothing reads it, and an image
+	 * opened in its place is read like any other.  The table and the
+	 * messages must not go where no standard stream was. */
+	if (GuardStandardDescriptors() & (LostStdout | LostStderr)) {
+		Print(stderr, "%s: /dev/null: %s\n", ProgramName(argc, argv), strerror(errno));
+		(void)ErrorsWritten(stderr);
+		return 1;
+	}
+	CatchWriteSignals();
+	return Listing(argc, argv, stdout, stderr);
 }

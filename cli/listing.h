@@ -20,3 +20,10 @@ void ListFile(FILE *out, const char *name);
 // and closes.  Returns the exit status: 1 as well when a write to out or
 // to err failed, which err is told of where it can be.
 int Listing(int argc, char *argv[], FILE *out, FILE *err);
+
+// The whole process, as main runs it: the standard descriptors guarded and
+// the write signals caught, then Listing on stdout and stderr.  A run whose
+// standard output or error cannot be guarded lists nothing, since the
+// table or a derived file might go where a closed one was: it says so on
+// standard error where it can, and returns 1.
+int ToolMain(int argc, char *argv[]);

@@ -4,18 +4,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-void
+int
 GuardStandardDescriptors(void)
 {
+	int lost = 0;
+
 #ifndef _WIN32
 	for (int fd = 0; fd <= 2; fd++) {
 		if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
 			continue;
-		/* The lowest free descriptor is fd itself: those below it
-		 * are open by now. */
 		int null = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-		if (null >= 0 && null != fd)
+		/* Below fd only one that could not be guarded is free: the
+		 * null device lands there, and is moved up to fd. */
+		if (null >= 0 && null != fd) {
+			int moved = dup2(null, fd);
 			(void)close(null);
+			null = moved;
+		}
+		if (null != fd)
+			lost |= 1 << fd;
 	}
 #endif
+	return lost;
 }

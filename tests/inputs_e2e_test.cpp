@@ -86,6 +86,24 @@ TEST(Inputs, AStaleSizeGivesWhatTheBytesGive)
 		}
 }
 
+TEST(Inputs, APassCutShortGoesOnFromWhereItStopped)
+{
+	/* After the banks, the first pass over the VROM moves 1000 bytes,
+	 * and the rest is asked for from there.  The size is stale: it
+	 * promises the 300 bytes that the image lacks, which only a pass over
+	 * the right offsets finds missing. */
+	TempDir d;
+	const std::string img = MakeImage(Desc(2, 1, 0, -300, 0));
+	WriteFile(d / "Z300-G.nes", img);
+	WriteFile(d / "M300-G.nes", img);
+	RunResult r = RunCartlog(d.Path(), { "-cd", "Z300-G.nes" },
+	    WithFailureLibrary({ "FAULTS=sendfile@Z300-G.nes:short=1000#1+1" }));
+	RunResult model = RunCartlog(d.Path(), { "-cd", "M300-G.nes" });
+	EXPECT_EQ(model.Out, Table(Row("M300-G.nes", kCols32, kShortNote)));
+	EXPECT_EQ(Renamed(r.Out, 'Z', 'M'), model.Out);
+	EXPECT_EQ(r.Status, 0);
+}
+
 TEST(Inputs, AFileThatRefusesReadsByOffsetIsReadInOrder)
 {
 	for (const char *opts : kScanOptions) {
@@ -244,6 +262,18 @@ TEST(Inputs, EachReadFaultIsMadeGoodOrEndsTheData)
 		  "open@null:EMFILE pread@G.nes:EIO", big, "-c", "", kShortNote, "", {} },
 		{ "a pass interrupted, then one that moves nothing, goes on through the block",
 		  "sendfile@G.nes:EINTR#1+1 sendfile@G.nes:zero#2", big, "-c", "", "", "", {} },
+		/* The header's read retried leaves errno at EINTR: a call that
+		 * then succeeds is done, not made again. */
+		{ "an interrupted header read, then a pass", "read@G.nes:EINTR#1+1", big, "-c",
+		  "", "", "", {} },
+		{ "an interrupted header read, then copies", "read@G.nes:EINTR#1+1", big, "-p",
+		  "", "", ".prm .prg .chr", {} },
+		{ "a pass short of what was asked goes on from there, to the bytes past the "
+		  "sections", "sendfile@G.nes:short=1000#1+1", Desc(2, 1, 0, 300), "-c", "",
+		  kLongNote, "", {} },
+		{ "a pass short of what was asked goes on from there, to where the image ends",
+		  "sendfile@G.nes:short=1000#1+1", Desc(2, 1, 0, -20000), "-c", "", kShortNote,
+		  "", {} },
 		{ "an input that cannot be told from others keeps every existing name",
 		  "fstat@G.nes:EIO", big, "-hp", "an earlier header", kHdrNote,
 		  ".hdr .prm .prg .chr", { { ".hdr", "an earlier header" } } },

@@ -535,18 +535,29 @@ TEST(Outputs, StandardInputOpenForWritingGetsNothing)
 
 TEST(Outputs, DerivedFilesTakeTheModeThatTheUmaskLeaves)
 {
-	/* As any file a program creates: 0666 less the umask. */
+	/* As any file a program creates: 0666 less the umask, whether its
+	 * name is new or a link that leads nowhere yet (L.hdr to made.hdr). */
 	for (int mask : { 0, 022, 027, 077 }) {
 		TempDir d;
-		WriteFile(d / "G.nes", MakeImage(Desc(2, 1, 0, 0, 16384)));
+		const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
+		WriteFile(d / "G.nes", img);
+		WriteFile(d / "L.nes", img);
+		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" }) {
+			ASSERT_EQ(symlink(("made" + std::string(ext)).c_str(),
+			    (d / ("L" + std::string(ext))).c_str()), 0) << ext;
+		}
 		RunOptions o;
 		o.Umask = mask;
-		RunResult r = RunCartlog(d.Path(), { "-cdhp", "G.nes" }, o);
+		RunResult r = RunCartlog(d.Path(), { "-cdhp", "G.nes", "L.nes" }, o);
 		EXPECT_EQ(r.Status, 0) << mask;
-		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" }) {
-			struct stat st;
-			ASSERT_EQ(stat((d / ("G" + std::string(ext))).c_str(), &st), 0) << ext;
-			EXPECT_EQ(st.st_mode & 07777, (mode_t)(0666 & ~mask)) << std::oct << mask << ext;
+		for (const char *stem : { "G", "made" }) {
+			for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" }) {
+				const std::string name = stem + std::string(ext);
+				struct stat st;
+				ASSERT_EQ(stat((d / name).c_str(), &st), 0) << name;
+				EXPECT_EQ(st.st_mode & 07777, (mode_t)(0666 & ~mask))
+				    << std::oct << mask << " " << name;
+			}
 		}
 	}
 }
@@ -843,23 +854,60 @@ TEST(Outputs, EachWriteFaultIsANote)
 
 TEST(Outputs, AFifoThatCannotBeMadeToWaitIsRefused)
 {
-	/* G.hdr is a fifo with a reader; asked for its flags, to make its
-	 * writes wait for that reader, the system fails: nothing is written
-	 * to it, and the row says so. */
-	TempDir d;
-	const std::string img = MakeImage(Desc(1, 1));
-	WriteFile(d / "G.nes", img);
-	ASSERT_EQ(mkfifo((d / "G.hdr").c_str(), 0666), 0);
-	int fifo = open((d / "G.hdr").c_str(), O_RDWR | O_NONBLOCK);
-	ASSERT_GE(fifo, 0);
-	RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" },
-	    WithFailureLibrary({ "FAULTS=fcntl@G.hdr:EIO#1+1" }));
-	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Table(Row("G.nes", kCols16, kHdrNote)));
-	char buf[64];
-	EXPECT_EQ(read(fifo, buf, sizeof buf), -1);
-	EXPECT_EQ(errno, EAGAIN);
-	close(fifo);
+	/* G.hdr is a fifo with a reader; asked for its flags, or to take the
+	 * flag that makes its writes wait for that reader, the system fails:
+	 * nothing is written to it, and the row says so. */
+	for (const char *faults : { "FAULTS=fcntl@G.hdr:EIO#1+1", "FAULTS=fcntl@G.hdr:EIO#2+1" }) {
+		TempDir d;
+		const std::string img = MakeImage(Desc(1, 1));
+		WriteFile(d / "G.nes", img);
+		ASSERT_EQ(mkfifo((d / "G.hdr").c_str(), 0666), 0);
+		int fifo = open((d / "G.hdr").c_str(), O_RDWR | O_NONBLOCK);
+		ASSERT_GE(fifo, 0);
+		RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, WithFailureLibrary({ faults }));
+		EXPECT_EQ(r.Status, 0) << faults;
+		EXPECT_EQ(r.Out, Table(Row("G.nes", kCols16, kHdrNote))) << faults;
+		char buf[64];
+		EXPECT_EQ(read(fifo, buf, sizeof buf), -1) << faults;
+		EXPECT_EQ(errno, EAGAIN) << faults;
+		close(fifo);
+	}
+}
+
+TEST(Outputs, AStandardStreamThatCannotBeGuardedFailsTheRun)
+{
+	/* The null device cannot be opened, the first time or every time, on
+	 * a closed standard descriptor: where the table or the messages could
+	 * go to a file of the tool's own, nothing is listed or written. */
+	const struct {
+		const char *how, *faults;
+		bool in, out, err;
+		int status;
+		const char *message;
+		bool written;	/* G.hdr */
+	} cases[] = {
+		{ "<&- >&-, the first open failing", "open@null:EMFILE#1+1", true, true, false,
+		  1, "cartlog: stdout: Bad file descriptor\n", true },
+		{ ">&-", "open@null:EMFILE", false, true, false, 1,
+		  "cartlog: /dev/null: Too many open files\n", false },
+		{ "2>&-", "open@null:EMFILE", false, false, true, 1, "", false },
+		{ "<&-, which nothing reads", "open@null:EMFILE", true, false, false, 0, "", true },
+	};
+	for (const auto &c : cases) {
+		TempDir d;
+		const std::string img = MakeImage(Desc(1, 1));
+		WriteFile(d / "G.nes", img);
+		RunOptions o = WithFailureLibrary({ std::string("FAULTS=") + c.faults });
+		o.NoStdin = c.in;
+		o.NoStdout = c.out;
+		o.NoStderr = c.err;
+		RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, o);
+		EXPECT_EQ(r.Signal, 0) << c.how;
+		EXPECT_EQ(r.Status, c.status) << c.how;
+		EXPECT_EQ(r.Err, c.message) << c.how;
+		EXPECT_EQ(r.Out, c.out || !c.written ? "" : Table(Row("G.nes", kCols16))) << c.how;
+		EXPECT_EQ(DerivedOf(d / "G"), c.written ? ".hdr" : "") << c.how;
+	}
 }
 #else
 TEST(Outputs, FaultsOfTheFileSystem)

@@ -5,8 +5,6 @@
 
 #include "cli/console.h"
 #include "cli/listing.h"
-#include "fileio/signals.h"
-#include "fileio/stdfds.h"
 #include "tests/harness.h"
 
 namespace {
@@ -32,7 +30,5 @@ int
 main(int argc, char *argv[])
 {
 	ColourSetHook = PauseOnce;
-	GuardStandardDescriptors();
-	CatchWriteSignals();
-	return Listing(argc, argv, stdout, stderr);
+	return ToolMain(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The pure pieces, called directly: names, rows, the .prm line, the bank
 // comparison and the option pass.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/console.h"
 #include "cli/listing.h"
 #include "cli/table.h"
 #include "common/changeext.h"
@@ -228,6 +230,24 @@ TEST(Pasofami, PrmLineByColumn)
 		EXPECT_EQ(PrmLine1(c.flags), c.want) << std::hex << c.flags;
 }
 
+TEST(Pasofami, PrmCodeLettersOfEveryMapper)
+{
+	/* Only mappers 2 and 4 have code letters; every other one, 5 to 15
+	 * as much as 1 and 3, has blanks there. */
+	const char *const want[16] = {
+		"H         SLR   S          X022A", "H         SLR   SM         X022A",
+		"HTT C     SLR   SM         X022A", "H         SLR   SM         X022A",
+		"HNT N     SLR   SM         X022A", "H         SLR   SM         X022A",
+		"H         SLR   SM         X022A", "H         SLR   SM         X022A",
+		"H         SLR   SM         X022A", "H         SLR   SM         X022A",
+		"H         SLR   SM         X022A", "H         SLR   SM         X022A",
+		"H         SLR   SM         X022A", "H         SLR   SM         X022A",
+		"H         SLR   SM         X022A", "H         SLR   SM         X022A",
+	};
+	for (int m = 0; m < 16; m++)
+		EXPECT_EQ(PrmLine1(m << 4), want[m]) << "mapper " << m;
+}
+
 TEST(Pasofami, PrmFileLayout)
 {
 	RomHeader h = Header(2, 1, 0x00);
@@ -267,6 +287,43 @@ TEST(Doubled, CountsEqualPositionsAndPercent)
 	} cases[] = { { 16384, 100 }, { 8192, 50 }, { 12000, 73 }, { 16383, 99 } };
 	for (const Case &c : cases)
 		EXPECT_EQ(DoubledPercent(c.count), c.percent) << c.count;
+}
+
+TEST(Console, EachStreamKeepsItsOwnFirstFailure)
+{
+	/* Standard error fails first, then the table: each says its own
+	 * reason, and a later failure of either changes nothing. */
+	FILE *err = tmpfile(), *out = tmpfile();
+	ASSERT_NE(err, nullptr);
+	ASSERT_NE(out, nullptr);
+	NoteWriteError(err, ENOSPC);
+	NoteWriteError(out, EPIPE);
+	NoteWriteError(err, EIO);
+	NoteWriteError(out, EIO);
+	int reason = 0;
+	EXPECT_TRUE(WriteFailed(err, &reason));
+	EXPECT_EQ(reason, ENOSPC);
+	EXPECT_TRUE(WriteFailed(out, &reason));
+	EXPECT_EQ(reason, EPIPE);
+	ForgetStream(err);
+	ForgetStream(out);
+	EXPECT_FALSE(WriteFailed(out, &reason));
+	EXPECT_EQ(reason, 0);
+	fclose(err);
+	fclose(out);
+}
+
+TEST(Listing, NoArgumentsAtAllIsTheUsageUnderTheToolsOwnName)
+{
+	/* A program started with no argv[0] at all. */
+	char *argv[] = { nullptr };
+	FILE *out = tmpfile();
+	ASSERT_NE(out, nullptr);
+	std::string usage = Capture([&](FILE *err) { EXPECT_EQ(Listing(0, argv, out, err), 1); });
+	EXPECT_EQ(usage.substr(0, usage.find("    -a")),
+	    "CARTLOG .NES File Processor\nUsage: cartlog [-ahcp] files...\n");
+	EXPECT_EQ(ftell(out), 0);
+	fclose(out);
 }
 
 TEST(Options, LettersGroupsAndUnknowns)

@@ -119,11 +119,30 @@ install_quietly() {
 	    -o Dpkg::Use-Pty=0 "$@"
 }
 
+# On macOS, how to get what is missing: Apple's command line tools for the
+# compiler and make, Homebrew for the rest.
+mac_way() {
+	xcode=false
+	brew=""
+	for need in $(printf '%s\n' "$missing" | cut -s -d'|' -f2); do
+		case $need in
+		g++ | make) xcode=true ;;
+		cmake) brew="$brew cmake" ;;
+		libgtest-dev) brew="$brew googletest" ;;
+		esac
+	done
+	way=""
+	! $xcode || way="xcode-select --install"
+	[ -z "$brew" ] || way="${way:+$way, then }brew install$brew"
+	[ -z "$way" ] || echo "deps.sh: on macOS, run: $way" >&2
+}
+
 missing=$(missing_tools)
 if ! debian; then
 	if [ -n "$missing" ] || [ $# -gt 0 ]; then
 		[ -z "$missing" ] ||
 		    echo "deps.sh: missing: $(printf '%s\n' "$missing" | cut -d'|' -f1 | paste -sd';' - | sed 's/;/; /g')" >&2
+		[ "$(uname -s)" != Darwin ] || mac_way
 		[ $# -eq 0 ] ||
 		    echo "deps.sh: $*: these are Debian packages, and this system has no dpkg and apt-get; install their equivalents by hand" >&2
 		exit 1
