@@ -7,11 +7,23 @@
 #
 # BUILD_DIR defaults to ./build (configured already), COUNT to 1000 images,
 # ROUNDS to 9.  Derived files from one round are removed before the next.
+#
+# With CARTLOG_CALLS_CEILING naming a file (bench/calls.txt), the system
+# calls of each mode are a gate as well: the run fails where a mode makes
+# more than the file allows for COUNT images.  Calls are counted, not
+# timed, so the same build gives the same figures on any machine of a kind.
 set -euo pipefail
 
+# No file that the tool or the tools it is measured against write may pass
+# 256 MB (bash counts in kB): the largest image is 6 MB.
+ulimit -f $((256 * 1024))
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 count=${2:-1000}
+if [ -n "${CARTLOG_CALLS_CEILING:-}" ]; then
+	CARTLOG_CALLS_CEILING=$(cd "$(dirname "$CARTLOG_CALLS_CEILING")" && pwd)/${CARTLOG_CALLS_CEILING##*/}
+	[ -r "$CARTLOG_CALLS_CEILING" ] || { echo "bench: cannot read $CARTLOG_CALLS_CEILING" >&2; exit 1; }
+fi
 rounds=${3:-9}
 
 cmake --build "$build" --target cartlog mkcollection >/dev/null
@@ -162,8 +174,16 @@ least_calls() {	# OPTIONS: from the listing's columns, the cut images and
 	END { print total + pass }'
 }
 
+# The ceiling of mode OPT's calls beyond the start of the process, over
+# COUNT images, from the ceiling file; "" where it has none.
+ceiling_of() {
+	awk -v n="$count" -v o="${1:-(listing)}" '$1 == n && $2 == o { print $3 }' \
+	    "$CARTLOG_CALLS_CEILING"
+}
+
+over_ceiling=0
 syscalls() {
-	local start opt least got bytes
+	local start opt least got bytes max
 	clean
 	start=$(($(calls "$bin" -c) - 1))	# less the table it wrote
 	printf '%-10s %8s %8s %8s %10s   %s\n' "cartlog" "calls" "least" "over" "per image" "target"
@@ -178,6 +198,18 @@ syscalls() {
 		printf '%-10s %8d %8d %8d %10.2f   <= +1%% %s\n' "${opt:-(listing)}" "$got" "$least" \
 		    $((got - least)) "$(awk -v g="$got" -v n="$n_images" 'BEGIN { print g / n }')" \
 		    "$( ((got * 100 <= least * 101)) && echo ok || echo OVER)"
+		[ -n "${CARTLOG_CALLS_CEILING:-}" ] || continue
+		max=$(ceiling_of "$opt")
+		if [ -z "$max" ]; then
+			echo "bench: $CARTLOG_CALLS_CEILING has no ceiling for ${opt:-(listing)} over $count images" >&2
+			over_ceiling=1
+		elif ((got - start > max)); then
+			echo "bench: ${opt:-(listing)} makes $((got - start)) calls beyond the start, over its ceiling of $max" >&2
+			over_ceiling=1
+		elif ((got - start < max)); then
+			echo "bench: ${opt:-(listing)} makes $((got - start)) calls beyond the start, under its ceiling of $max: lower it in $CARTLOG_CALLS_CEILING" >&2
+			over_ceiling=1
+		fi
 	done
 }
 
@@ -185,6 +217,13 @@ echo
 if command -v strace >/dev/null; then
 	echo "system calls over the $n_images images, no derived file present beforehand:"
 	syscalls
+	if [ -n "${CARTLOG_CALLS_CEILING:-}" ]; then
+		((over_ceiling == 0)) || exit 1
+		echo "system calls: every mode at its ceiling in $CARTLOG_CALLS_CEILING"
+	fi
+elif [ -n "${CARTLOG_CALLS_CEILING:-}" ]; then
+	echo "bench: the calls are a gate, and strace is missing (Debian package 'strace')" >&2
+	exit 1
 else
 	echo "system calls: strace is missing (Debian package 'strace')"
 fi
