@@ -27,9 +27,13 @@ printf -- '-cdhp\0a.nes\0b.nes\0c.nes\0d' >"$corpus/args/all"
 printf -- 'a.nes\0-xa\0\0-\0c.nes\0a.nes' >"$corpus/args/mixed"
 printf -- '-p\0a.nes\0a.prg\0-h\0a.hdr' >"$corpus/args/derived"
 
+# Whatever the code under test writes is held to 64 MB a file (bash counts
+# in kB), one input to 10 seconds, the whole run to its time and a minute.
+ulimit -f $((64 * 1024))
 for target in fuzz_image fuzz_args; do
 	dir=$corpus/${target#fuzz_}
 	echo "$target: ${seconds}s on $(find "$dir" -type f | wc -l) seeds"
-	(cd "$crashes" && "$build/fuzz/$target" -max_total_time="$seconds" \
+	(cd "$crashes" && timeout -k 5 $((seconds + 60)) "$build/fuzz/$target" \
+	    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=200000 -print_final_stats=1 "$dir" 2>&1 | tail -n 12)
 done

@@ -20,9 +20,12 @@ fail() {
 	exit 1
 }
 
-# run DIR LINE: LINE in DIR as a user's shell would run it there.
+# run DIR LINE: LINE in DIR as a user's shell would run it there, held, as
+# every run of the suite is, to 64 MB a file (131072 blocks of 512 bytes)
+# and 60 seconds: a line that writes or waits without end fails.
 run() {
-	(cd "$1" && env -i PATH="$dir/bin:/usr/bin:/bin" sh -c "$2")
+	(cd "$1" && ulimit -f 131072 &&
+	    timeout -k 5 60 env -i PATH="$dir/bin:/usr/bin:/bin" sh -c "$2")
 }
 
 # The example: its command, then the table under it, up to the fence.

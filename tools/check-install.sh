@@ -22,6 +22,12 @@ fail() {
 	exit 1
 }
 
+# held COMMAND...: COMMAND held to 64 MB a file (131072 blocks of 512
+# bytes) and 60 seconds, as every run of the tool in a check is.
+held() {
+	(ulimit -f 131072 && exec timeout -k 5 60 "$@")
+}
+
 # same WHAT EXPECTED ACTUAL
 same() {
 	[ "$2" = "$3" ] || fail "$1 holds
@@ -33,7 +39,7 @@ $2"
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 page=$prefix/share/man/man1/cartlog.1.gz
-"$prefix/bin/cartlog" -c >/dev/null
+held "$prefix/bin/cartlog" -c >/dev/null
 warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "$page: $warnings"
 MANWIDTH=80 man -l "$page" >/dev/null
@@ -57,7 +63,7 @@ mkdir "$scratch/samples"
 # Names without blanks, split on purpose.
 images="plain.nes doubled.nes trainer.nes short.nes padded.nes norom.nes missing.nes"
 # shellcheck disable=SC2086
-table=$(cd "$scratch/samples" && "$prefix/bin/cartlog" -c $images)
+table=$(cd "$scratch/samples" && held "$prefix/bin/cartlog" -c $images)
 
 # runs ARCH BINARY: checks that BINARY prints that table, under qemu-user
 # where it is for another machine, on the oldest CPU that its kind is for:
@@ -72,7 +78,7 @@ runs() {
 	esac
 	[ "$1" = amd64 ] || "$root/tools/check-arm.sh" "$1" "$2"
 	# shellcheck disable=SC2086
-	got=$(cd "$scratch/samples" && $run "$2" -c $images) ||
+	got=$(cd "$scratch/samples" && held $run "$2" -c $images) ||
 	    fail "$2 did not run"
 	same "the table of $2" "$table" "$got"
 }
