@@ -19,6 +19,7 @@
 #else
 #include <ctype.h>
 #include <ftw.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -117,7 +118,7 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	if (opt.NoStdin || !opt.StdinPath.empty() || opt.NoStdout || opt.NoStderr ||
 	    opt.StderrFull || opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
 	    opt.IgnorePipeSignal || opt.Stdout != StdoutFile || opt.Meanwhile ||
-	    !opt.Env.empty()) {
+	    !opt.Env.empty() || opt.User >= 0) {
 		ADD_FAILURE() << "run option not available on Windows";
 		return RunResult();
 	}
@@ -202,6 +203,9 @@ ResetChild(const RunOptions &opt)
 	}
 	/* Carried across exec: a run that hangs is ended by SIGALRM. */
 	alarm(RunTimeLimit);
+	if (opt.User >= 0 && (setgroups(0, nullptr) != 0 || setgid((gid_t)opt.User) != 0 ||
+	    setuid((uid_t)opt.User) != 0))
+		_exit(126);
 }
 
 FifoChild::FifoChild(const std::string &path, int flags,

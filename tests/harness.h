@@ -44,6 +44,8 @@ struct RunOptions {
 	long FileSizeLimit = -1;	// RLIMIT_FSIZE in bytes, below RunFileLimit
 	long OpenFileLimit = -1;	// RLIMIT_NOFILE
 	bool IgnorePipeSignal = false;	// start with SIGPIPE ignored
+	int User = -1;			// run as this user and group id, from
+					// a test that runs as root
 	StdoutKind Stdout = StdoutFile;
 	std::string StdoutPath;		// with StdoutNamed; Out is read back from it
 	// With StdoutStalled: called while the tool runs, with the pipe's

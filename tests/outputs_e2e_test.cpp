@@ -734,17 +734,25 @@ TEST(Outputs, CreatesThatTheSystemRefusesAreNotes)
 	RunResult r = RunCartlog(g.Path(), { "-cdhp", longname });
 	EXPECT_EQ(r.Out, Table(Row(longname, kCols32, all)));
 	EXPECT_TRUE(SameBytes(ReadFile(g / longname), img));
-	/* And one that the directory's mode refuses, where that binds. */
-	if (geteuid() != 0) {
-		TempDir h;
-		MakeDir(h / "ro");
-		WriteFile(h / "ro/G.nes", img);
-		chmod((h / "ro").c_str(), 0555);
-		r = RunCartlog(h.Path(), { "-cdhp", "ro/G.nes" });
-		chmod((h / "ro").c_str(), 0755);
-		EXPECT_EQ(r.Out, Table(Row("ro/G.nes", kCols32, all)));
-		EXPECT_EQ(DerivedOf(h / "ro/G"), "");
+	/* And one that the directory's mode refuses, which binds only an
+	 * ordinary user: run as root, the test runs the tool as nobody. */
+	TempDir h;
+	MakeDir(h / "ro");
+	WriteFile(h / "ro/G.nes", img);
+	RunOptions user;
+	if (geteuid() == 0) {
+		user.User = 65534;
+		ASSERT_EQ(chmod(h.Path().c_str(), 0755), 0);
+		ASSERT_EQ(chmod((h / "ro/G.nes").c_str(), 0644), 0);
 	}
+	chmod((h / "ro").c_str(), 0555);
+	r = RunCartlog(h.Path(), { "-cdhp", "ro/G.nes" }, user);
+	chmod((h / "ro").c_str(), 0755);
+	if (user.User >= 0 && r.Status == 127)
+		GTEST_SKIP() << "nobody (user 65534) cannot run the tool where it is built";
+	EXPECT_EQ(r.Status, 0);
+	EXPECT_EQ(r.Out, Table(Row("ro/G.nes", kCols32, all)));
+	EXPECT_EQ(DerivedOf(h / "ro/G"), "");
 }
 
 TEST(Outputs, ADerivedFileThatIsTheTableGetsItsNoteAndTheTableStaysWhole)
