@@ -84,12 +84,17 @@ compare() {
 		printf '%-28s %-34s %8.2f\n' "$label" "$other" "$m"
 		return
 	fi
-	printf '%-28s %-34s %8.2f   <= %-5s %s\n' "$label" "$other" "$m" "$target" \
-	    "$(awk -v m="$m" -v t="$target" 'BEGIN { print (m <= t) ? "ok" : "OVER" }')"
+	local verdict
+	verdict=$(awk -v m="$m" -v t="$target" 'BEGIN { print (m <= t) ? "ok" : "OVER" }')
+	printf '%-28s %-34s %8.2f   <= %-5s %s\n' "$label" "$other" "$m" "$target" "$verdict"
 }
 
-echo "cartlog benchmark: $count images, $(du -sh . | cut -f1) in all, $rounds rounds"
-echo "machine: $(nproc) cores, $(uname -sr), $(df -T . | awk 'NR == 2 { print $2 }') file system; page cache warm"
+size=$(du -sh . | cut -f1)
+cores=$(nproc)
+kernel=$(uname -sr)
+fs=$(df -T . | awk 'NR == 2 { print $2 }')
+echo "cartlog benchmark: $count images, $size in all, $rounds rounds"
+echo "machine: $cores cores, $kernel, $fs file system; page cache warm"
 echo
 printf '%-28s %-34s %8s   %s\n' "cartlog" "compared with" "ratio" "target"
 clean
@@ -183,7 +188,7 @@ ceiling_of() {
 
 over_ceiling=0
 syscalls() {
-	local start opt least got bytes max
+	local start opt least got bytes max per verdict
 	clean
 	start=$(($(calls "$bin" -c) - 1))	# less the table it wrote
 	printf '%-10s %8s %8s %8s %10s   %s\n' "cartlog" "calls" "least" "over" "per image" "target"
@@ -195,9 +200,11 @@ syscalls() {
 		least=$((least + start + (bytes + 4095) / 4096))
 		clean
 		got=$(calls "$bin" $opt "${files[@]}")
+		per=$(awk -v g="$got" -v n="$n_images" 'BEGIN { print g / n }')
+		verdict=OVER
+		((got * 100 > least * 101)) || verdict=ok
 		printf '%-10s %8d %8d %8d %10.2f   <= +1%% %s\n' "${opt:-(listing)}" "$got" "$least" \
-		    $((got - least)) "$(awk -v g="$got" -v n="$n_images" 'BEGIN { print g / n }')" \
-		    "$( ((got * 100 <= least * 101)) && echo ok || echo OVER)"
+		    $((got - least)) "$per" "$verdict"
 		[ -n "${CARTLOG_CALLS_CEILING:-}" ] || continue
 		max=$(ceiling_of "$opt")
 		if [ -z "$max" ]; then

@@ -15,7 +15,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 	cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
 	    -DCARTLOG_FUZZ=ON -DCARTLOG_TESTS=OFF -DCARTLOG_WERROR=ON >/dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target fuzz_image fuzz_args mksamples >/dev/null
+jobs=$(nproc)
+cmake --build "$build" -j"$jobs" --target fuzz_image fuzz_args mksamples >/dev/null
 
 corpus=$build/fuzz/corpus
 crashes=$build/fuzz/crashes
@@ -32,7 +33,8 @@ printf -- '-p\0a.nes\0a.prg\0-h\0a.hdr' >"$corpus/args/derived"
 ulimit -f $((64 * 1024))
 for target in fuzz_image fuzz_args; do
 	dir=$corpus/${target#fuzz_}
-	echo "$target: ${seconds}s on $(find "$dir" -type f | wc -l) seeds"
+	seeds=$(find "$dir" -type f | wc -l)
+	echo "$target: ${seconds}s on $seeds seeds"
 	(cd "$crashes" && timeout -k 5 $((seconds + 60)) "$build/fuzz/$target" \
 	    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
 	    -max_len=200000 -print_final_stats=1 "$dir" 2>&1 | tail -n 12)

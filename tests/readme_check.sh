@@ -5,9 +5,15 @@
 # status it says ("exit status N" in its comment, else 0).
 #   tests/readme_check.sh README CARTLOG MKSAMPLES
 set -eu
-readme=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-bin=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
-mksamples=$(cd "$(dirname "$3")" && pwd)/$(basename "$3")
+# absolute PATH: PATH from the root, its folder followed.
+absolute() {
+	folder=$(dirname "$1")
+	folder=$(cd "$folder" && pwd)
+	printf '%s/%s\n' "$folder" "${1##*/}"
+}
+readme=$(absolute "$1")
+bin=$(absolute "$2")
+mksamples=$(absolute "$3")
 dir=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-readme.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/bin" "$dir/example" "$dir/images"
@@ -31,10 +37,13 @@ run() {
 # The example: its command, then the table under it, up to the fence.
 example=$(grep -m 1 '^\$ ' "$readme" | sed 's/^\$ //')
 sed -n '/^\$ /,/^```/p' "$readme" | sed '1d;$d' | sed '/^```/,$d' >"$dir/want"
+# shellcheck disable=SC2310 # the table is what is checked, not the status
 run "$dir/example" "$example" >"$dir/got" || true
-cmp -s "$dir/want" "$dir/got" ||
-    fail "the README's example table is not what '$example' prints:
-$(diff "$dir/want" "$dir/got")"
+if ! cmp -s "$dir/want" "$dir/got"; then
+	difference=$(diff "$dir/want" "$dir/got" || true)
+	fail "the README's example table is not what '$example' prints:
+$difference"
+fi
 
 # The recipes: every later "$ " line.
 n=0
@@ -42,9 +51,10 @@ grep '^\$ ' "$readme" | sed '1d; s/^\$ //' >"$dir/recipes"
 while IFS= read -r line; do
 	want=$(printf '%s\n' "$line" | sed -n 's/.*# .*exit status \([0-9]*\).*/\1/p')
 	status=0
+	# shellcheck disable=SC2310 # its status is what is checked
 	run "$dir/images" "$line" >"$dir/out" 2>"$dir/err" </dev/null || status=$?
-	[ "$status" -eq "${want:-0}" ] ||
-	    fail "'$line' gave status $status, not ${want:-0}: $(cat "$dir/err")"
+	said=$(cat "$dir/err")
+	[ "$status" -eq "${want:-0}" ] || fail "'$line' gave status $status, not ${want:-0}: $said"
 	n=$((n + 1))
 done <"$dir/recipes"
 [ "$n" -gt 0 ] || fail "the README has no recipes"

@@ -30,9 +30,10 @@ attribute() {
 	readelf -A "$bin" | sed -n "s/^ *$1: //p" | head -n 1
 }
 
+machine=$(readelf -h "$bin" | sed -n 's/^ *Machine: *//p')
 case $kind in
 armv6 | armhf)
-	[ "$(readelf -h "$bin" | sed -n 's/^ *Machine: *//p')" = ARM ] ||
+	[ "$machine" = ARM ] ||
 	    fail "it is not 32-bit ARM code"
 	arch=$(attribute Tag_CPU_arch)
 	thumb=$(attribute Tag_THUMB_ISA_use)
@@ -62,14 +63,15 @@ armv6 | armhf)
 	echo "check-arm: $bin needs $arch${thumb:+, $thumb}: $kind runs it"
 	;;
 arm64)
-	[ "$(readelf -h "$bin" | sed -n 's/^ *Machine: *//p')" = AArch64 ] ||
+	[ "$machine" = AArch64 ] ||
 	    fail "it is not 64-bit ARM code"
 	aligns=$(readelf -lW "$bin" | awk '$1 == "LOAD" { print $NF }')
 	[ -n "$aligns" ] || fail "it has no LOAD segment"
 	for a in $aligns; do
 		[ $((a)) -ge 16384 ] || fail "a LOAD segment is aligned to $((a)) bytes, below the 16 KiB pages of the Raspberry Pi 5's kernel"
 	done
-	echo "check-arm: $bin has its LOAD segments aligned to $(printf '%s\n' "$aligns" | sort -u | paste -sd' ' -): any page size up to 16 KiB runs it"
+	kinds=$(printf '%s\n' "$aligns" | sort -u | paste -sd' ' -)
+	echo "check-arm: $bin has its LOAD segments aligned to $kinds: any page size up to 16 KiB runs it"
 	;;
 *)
 	echo "check-arm: no such kind: $kind" >&2

@@ -28,6 +28,12 @@ held() {
 	(ulimit -f 131072 && exec timeout -k 5 60 "$@")
 }
 
+# fail_saying WHAT FILE: fails with WHAT and what FILE says.
+fail_saying() {
+	said=$(cat "$2")
+	fail "$1: $said"
+}
+
 # same WHAT EXPECTED ACTUAL
 same() {
 	[ "$2" = "$3" ] || fail "$1 holds
@@ -45,8 +51,9 @@ warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
 MANWIDTH=80 man -l "$page" >/dev/null
 # Outside a Debian package the README and LICENSE go with the tool, and the
 # package's own copyright and changelog do not.
+docs=$(ls "$prefix/share/doc/cartlog")
 same "$prefix/share/doc/cartlog" "LICENSE
-README.md" "$(ls "$prefix/share/doc/cartlog")"
+README.md" "$docs"
 echo "check-install: $prefix/bin/cartlog, $page and the README and LICENSE are in place; the page renders cleanly"
 
 pkgs=$build/packages
@@ -77,7 +84,7 @@ runs() {
 	armv6) run="qemu-arm -cpu arm1176 -L /usr/arm-linux-gnueabi -E LD_LIBRARY_PATH=/usr/arm-linux-gnueabi/lib" ;;
 	esac
 	[ "$1" = amd64 ] || "$root/tools/check-arm.sh" "$1" "$2"
-	# shellcheck disable=SC2086
+	# shellcheck disable=SC2086,SC2310 # words apart on purpose; its failure is handled here
 	got=$(cd "$scratch/samples" && held $run "$2" -c $images) ||
 	    fail "$2 did not run"
 	same "the table of $2" "$table" "$got"
@@ -86,6 +93,8 @@ runs() {
 # check_deb ARCH: the Debian package for machine ARCH.
 check_deb() {
 	deb=$pkgs/cartlog_${version}_$1.deb
+	listing=$(dpkg-deb -c "$deb")
+	names=$(printf '%s\n' "$listing" | awk '{ print $6 }' | sort)
 	same "$deb" "./usr/
 ./usr/bin/
 ./usr/bin/cartlog
@@ -96,20 +105,23 @@ check_deb() {
 ./usr/share/doc/cartlog/copyright
 ./usr/share/man/
 ./usr/share/man/man1/
-./usr/share/man/man1/cartlog.1.gz" "$(dpkg-deb -c "$deb" | awk '{ print $6 }' | sort)"
+./usr/share/man/man1/cartlog.1.gz" "$names"
 	# Whatever the builder's umask: directories and the binary 0755,
 	# files 0644.
-	same "$deb modes" "" "$(dpkg-deb -c "$deb" | awk '
+	odd=$(printf '%s\n' "$listing" | awk '
 		$6 ~ /\/$/ || $6 ~ /bin\/cartlog$/ { if ($1 !~ /^.rwxr-xr-x$/) print $1, $6; next }
 		$1 != "-rw-r--r--" { print $1, $6 }
-		$2 != "root/root" { print $2, $6 }')"
-	same "$deb Architecture" "$1" "$(dpkg-deb -f "$deb" Architecture)"
+		$2 != "root/root" { print $2, $6 }')
+	same "$deb modes" "" "$odd"
+	field=$(dpkg-deb -f "$deb" Architecture)
+	same "$deb Architecture" "$1" "$field"
 	# Depends must ask for the newest glibc symbol version the binary
 	# uses.
 	dpkg-deb -x "$deb" "$scratch/deb-$1"
 	need=$(readelf -W --dyn-syms "$scratch/deb-$1/usr/bin/cartlog" |
 	    sed -n 's/.*GLIBC_\([0-9][0-9.]*\).*/\1/p' | sort -V | tail -n 1)
-	same "$deb Depends" "libc6 (>= $need)" "$(dpkg-deb -f "$deb" Depends)"
+	field=$(dpkg-deb -f "$deb" Depends)
+	same "$deb Depends" "libc6 (>= $need)" "$field"
 	lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian finds fault with $deb"
 	hardening=$(lintian -I "$deb" 2>/dev/null | grep hardening- || true)
 	[ -z "$hardening" ] || fail "$deb is not hardened: $hardening"
@@ -120,7 +132,8 @@ check_deb() {
 	else
 		[ ! -e "$scratch/control-$1/preinst" ] || fail "$deb has a preinst"
 	fi
-	installs "$1" "$deb" x86_64 || fail "dpkg -i of $deb failed: $(cat "$scratch/dpkg.out")"
+	# shellcheck disable=SC2310 # its failure is handled here, with dpkg's words
+	installs "$1" "$deb" x86_64 || fail_saying "dpkg -i of $deb failed" "$scratch/dpkg.out"
 	echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it, hardening included; its tool prints the table; dpkg installs it and removes all of it"
 }
 
@@ -139,7 +152,7 @@ installs() {
 	    --force-script-chrootless -i "$2" >"$scratch/dpkg.out" 2>&1 || return
 	runs "$1" "$r/usr/bin/cartlog" >/dev/null
 	dpkg --root="$r" --force-script-chrootless -r cartlog >"$scratch/dpkg.out" 2>&1 ||
-	    fail "dpkg -r of $2 failed: $(cat "$scratch/dpkg.out")"
+	    fail_saying "dpkg -r of $2 failed" "$scratch/dpkg.out"
 	left=$(cd "$r" && find . -mindepth 1 ! -path './var' ! -path './var/lib' ! -path './var/lib/dpkg*')
 	[ -z "$left" ] || fail "dpkg -r of $2 left $left"
 }
@@ -158,28 +171,33 @@ refuses_armv6() {
 		case $machine in
 		armv6l | armv5tel)
 			[ "$status" -ne 0 ] || fail "the armhf preinst lets an install go on $machine"
-			if [ "$(wc -l <"$scratch/preinst.err")" -ne 1 ] ||
+			lines=$(wc -l <"$scratch/preinst.err")
+			if [ "$lines" -ne 1 ] ||
 			    ! grep -q "$machine.*Linux-armv6.tar.gz" "$scratch/preinst.err"; then
-				fail "the armhf preinst says on $machine: $(cat "$scratch/preinst.err")"
+				fail_saying "the armhf preinst says on $machine" "$scratch/preinst.err"
 			fi
 			said=$(cat "$scratch/preinst.err")
 			;;
 		*)
 			[ "$status" -eq 0 ] || fail "the armhf preinst refuses $machine"
-			[ ! -s "$scratch/preinst.err" ] || fail "the armhf preinst says on $machine: $(cat "$scratch/preinst.err")"
+			[ ! -s "$scratch/preinst.err" ] ||
+			    fail_saying "the armhf preinst says on $machine" "$scratch/preinst.err"
 			;;
 		esac
 		[ ! -s "$scratch/preinst.out" ] || fail "the armhf preinst writes to standard output"
 	done
 	# And so does dpkg: nothing is unpacked on an ARMv6.
 	deb=$pkgs/cartlog_${version}_armhf.deb
+	# shellcheck disable=SC2310 # its failure is what is checked
 	if installs armhf "$deb" armv6l; then
 		fail "dpkg installs $deb on armv6l"
 	fi
-	grep -q "Linux-armv6.tar.gz" "$scratch/dpkg.out" || fail "dpkg on armv6l says: $(cat "$scratch/dpkg.out")"
+	grep -q "Linux-armv6.tar.gz" "$scratch/dpkg.out" || fail_saying "dpkg on armv6l says" "$scratch/dpkg.out"
 	[ ! -e "$scratch/root-armhf-armv6l/usr" ] || fail "dpkg unpacked $deb on armv6l"
 	for machine in armv7l aarch64; do
-		installs armhf "$deb" "$machine" || fail "dpkg does not install $deb on $machine: $(cat "$scratch/dpkg.out")"
+		# shellcheck disable=SC2310 # its failure is handled here, with dpkg's words
+		installs armhf "$deb" "$machine" ||
+		    fail_saying "dpkg does not install $deb on $machine" "$scratch/dpkg.out"
 	done
 	echo "check-install: the armhf package stops its install on armv6l and armv5tel, with one line, and goes on on armv7l, armv8l and aarch64, with dpkg too; it says: $said"
 }
@@ -191,6 +209,8 @@ check_tgz() {
 	*) top=cartlog-$version-Linux-$1 ;;
 	esac
 	tgz=$pkgs/$top.tar.gz
+	listing=$(tar -tvzf "$tgz")
+	names=$(tar -tzf "$tgz" | sort)
 	same "$tgz" "$top/bin/
 $top/bin/cartlog
 $top/share/
@@ -200,10 +220,11 @@ $top/share/doc/cartlog/LICENSE
 $top/share/doc/cartlog/README.md
 $top/share/man/
 $top/share/man/man1/
-$top/share/man/man1/cartlog.1.gz" "$(tar -tzf "$tgz" | sort)"
-	same "$tgz modes" "" "$(tar -tvzf "$tgz" | awk '
+$top/share/man/man1/cartlog.1.gz" "$names"
+	odd=$(printf '%s\n' "$listing" | awk '
 		$6 ~ /\/$/ || $6 ~ /bin\/cartlog$/ { if ($1 !~ /^.rwxr-xr-x$/) print $1, $6; next }
-		$1 != "-rw-r--r--" { print $1, $6 }')"
+		$1 != "-rw-r--r--" { print $1, $6 }')
+	same "$tgz modes" "" "$odd"
 	tar -xzf "$tgz" -C "$scratch"
 	if readelf -l "$scratch/$top/bin/cartlog" | grep -q INTERP; then
 		fail "$tgz: bin/cartlog is linked dynamically"
@@ -226,12 +247,13 @@ echo "check-install: check-arm.sh refuses the armhf binary as ARMv6"
 
 zip=$pkgs/cartlog-$version-win64.zip
 top=cartlog-$version-win64
+names=$(unzip -Z1 "$zip" | sort)
 same "$zip" "$top/LICENSE.txt
 $top/README.txt
 $top/cartlog.exe
-$top/cartlog.txt" "$(unzip -Z1 "$zip" | sort)"
-[ "$(unzip -p "$zip" "$top/cartlog.exe" | head -c 2)" = MZ ] ||
-    fail "$zip: cartlog.exe is not a Windows executable"
+$top/cartlog.txt" "$names"
+magic=$(unzip -p "$zip" "$top/cartlog.exe" | head -c 2)
+[ "$magic" = MZ ] || fail "$zip: cartlog.exe is not a Windows executable"
 for f in LICENSE.txt README.txt cartlog.txt; do
 	lines=$(unzip -p "$zip" "$top/$f" | wc -l)
 	crlf=$(unzip -p "$zip" "$top/$f" | grep -c "$(printf '\r')\$" || true)

@@ -18,13 +18,23 @@ if [ "${1:-}" = --no-tests ]; then
 	shift
 fi
 
+uid=$(id -u)
+system=$(uname -s)
+
 debian() {
 	command -v dpkg >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1
 }
 
 # version_at_least HAVE WANT: true when dotted version HAVE >= WANT.
 version_at_least() {
-	[ "$(printf '%s\n%s\n' "$2" "$1" | sort -t. -k1,1n -k2,2n -k3,3n | head -n 1)" = "$2" ]
+	lower=$(printf '%s\n%s\n' "$2" "$1" | sort -t. -k1,1n -k2,2n -k3,3n) || return
+	[ "${lower%%
+*}" = "$2" ]
+}
+
+# what_is_missing: the list of what is missing, for a message.
+what_is_missing() {
+	printf '%s\n' "$missing" | cut -d'|' -f1 | paste -sd';' - | sed 's/;/; /g'
 }
 
 # Prints what is missing, as "what|Debian packages" lines, each need looked
@@ -32,6 +42,7 @@ version_at_least() {
 missing_tools() {
 	cmake_ok=true
 	have=$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9.]*\).*/\1/p')
+	# shellcheck disable=SC2310 # a predicate: its status is its answer
 	if [ -z "$have" ] || ! version_at_least "$have" "$want"; then
 		echo "CMake $want or newer${have:+ (found $have)}|cmake"
 		cmake_ok=false
@@ -46,6 +57,12 @@ missing_tools() {
 		cmake_ok=false
 	fi
 	$tests || return 0
+	# Some tests watch the tool's calls under strace, and are skipped
+	# without it; on Debian it is one package away.
+	# shellcheck disable=SC2310 # a predicate: its status is its answer
+	if debian && [ "$system" = Linux ] && ! command -v strace >/dev/null 2>&1; then
+		echo "strace, for the tests that watch the tool's calls|strace"
+	fi
 	if ! $cmake_ok; then
 		# Until CMake can look, the files say whether it is there.
 		[ -e /usr/include/gtest/gtest.h ] || [ -e /usr/src/googletest/CMakeLists.txt ] ||
@@ -72,7 +89,8 @@ PROBE
 			# CMake package, and fails without them.
 			echo "GoogleTest, whole as CMake finds it (with GoogleMock)|libgtest-dev libgmock-dev"
 		else
-			echo "a working CMake set-up (configure said: $(printf '%s\n' "$log" | grep -i error | head -n 1))|cmake g++ make"
+			said=$(printf '%s\n' "$log" | grep -i error | head -n 1) || true
+			echo "a working CMake set-up (configure said: $said)|cmake g++ make"
 		fi
 	}
 	rm -rf "$probe"
@@ -91,6 +109,7 @@ absent() {
 install() {
 	echo "deps.sh: installing $*"
 	log=$(mktemp "${TMPDIR:-/tmp}/cartlog-deps.XXXXXX")
+	# shellcheck disable=SC2310 # its failure is handled here, with apt's words
 	if ! install_quietly "$@" >"$log" 2>&1; then
 		cat "$log" >&2
 		rm -f "$log"
@@ -138,11 +157,12 @@ mac_way() {
 }
 
 missing=$(missing_tools)
+# shellcheck disable=SC2310 # a predicate: its status is its answer
 if ! debian; then
 	if [ -n "$missing" ] || [ $# -gt 0 ]; then
-		[ -z "$missing" ] ||
-		    echo "deps.sh: missing: $(printf '%s\n' "$missing" | cut -d'|' -f1 | paste -sd';' - | sed 's/;/; /g')" >&2
-		[ "$(uname -s)" != Darwin ] || mac_way
+		list=$(what_is_missing)
+		[ -z "$missing" ] || echo "deps.sh: missing: $list" >&2
+		[ "$system" != Darwin ] || mac_way
 		[ $# -eq 0 ] ||
 		    echo "deps.sh: $*: these are Debian packages, and this system has no dpkg and apt-get; install their equivalents by hand" >&2
 		exit 1
@@ -152,21 +172,24 @@ fi
 
 named=" $* "
 # Everything to install, tools and packages named, in one list.
+packages=$(printf '%s\n' "$missing" | cut -s -d'|' -f2)
+not_installed=$(absent "$@")
 set -f
-# shellcheck disable=SC2046
-set -- $(printf '%s\n' "$missing" | cut -s -d'|' -f2) $(absent "$@")
+# shellcheck disable=SC2086 # one word a package
+set -- $packages $not_installed
 set +f
 if [ $# -gt 0 ]; then
-	if [ "$(id -u)" -ne 0 ]; then
-		[ -z "$missing" ] ||
-		    echo "deps.sh: missing: $(printf '%s\n' "$missing" | cut -d'|' -f1 | paste -sd';' - | sed 's/;/; /g')" >&2
+	if [ "$uid" -ne 0 ]; then
+		list=$(what_is_missing)
+		[ -z "$missing" ] || echo "deps.sh: missing: $list" >&2
 		echo "deps.sh: as root, run: apt-get update && apt-get install -y --no-install-recommends $*" >&2
 		exit 1
 	fi
 	install "$@"
 	missing=$(missing_tools)
 	[ -z "$missing" ] || {
-		echo "deps.sh: still missing after installing: $(printf '%s\n' "$missing" | cut -d'|' -f1 | paste -sd';' - | sed 's/;/; /g')" >&2
+		list=$(what_is_missing)
+		echo "deps.sh: still missing after installing: $list" >&2
 		exit 1
 	}
 fi
@@ -174,8 +197,9 @@ fi
 # there.
 if [ "${named#* clang }" != "$named" ]; then
 	major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
-	if [ -n "$(absent "libclang-rt-$major-dev")" ]; then
-		[ "$(id -u)" -eq 0 ] || {
+	runtime=$(absent "libclang-rt-$major-dev")
+	if [ -n "$runtime" ]; then
+		[ "$uid" -eq 0 ] || {
 			echo "deps.sh: as root, run: apt-get install -y --no-install-recommends libclang-rt-$major-dev" >&2
 			exit 1
 		}

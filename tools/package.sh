@@ -85,9 +85,12 @@ if $debs; then
 	require dpkg-deb "to check the .deb" dpkg
 	require file "for the .deb's Depends" file
 fi
+# shellcheck disable=SC2310 # a predicate: its status is its answer
 if wants tgz; then
-	have "/usr/lib/$(uname -m)-linux-gnu/libc.a" "the static C library" libc6-dev
+	machine=$(uname -m)
+	have "/usr/lib/$machine-linux-gnu/libc.a" "the static C library" libc6-dev
 fi
+# shellcheck disable=SC2310
 if wants zip; then
 	require x86_64-w64-mingw32-g++-posix "for the Windows build" g++-mingw-w64-x86-64-posix
 	require x86_64-w64-mingw32-windres "for the Windows build's manifest" binutils-mingw-w64-x86-64
@@ -99,13 +102,16 @@ for arch in arm64 armhf armv6; do
 	armhf) triplet=arm-linux-gnueabihf debian=armhf ;;
 	armv6) triplet=arm-linux-gnueabi debian=armel ;;	# Debian's ARMv5TE
 	esac
+	# shellcheck disable=SC2310 # a predicate: its status is its answer
 	if wants "deb-$arch" || wants "tgz-$arch"; then
 		require "$triplet-g++" "for the $arch build" "g++-$triplet"
 	fi
+	# shellcheck disable=SC2310
 	if wants "deb-$arch"; then
 		# dpkg-shlibdeps finds the package of the C library there.
 		have "/lib/$triplet/libc.so.6" "for the $arch .deb's Depends" "libc6:$arch"
 	fi
+	# shellcheck disable=SC2310
 	if wants "tgz-$arch"; then
 		have "/usr/$triplet/lib/libc.a" "the static C library for $arch" "libc6-dev-$debian-cross"
 	fi
@@ -167,12 +173,13 @@ fresh=false
 mkdir -p "$dest"
 out=$(cd "$dest" && pwd)
 
+jobs=$(nproc)
 # build DIR CMAKE-ARGS...: a Release build of the tool alone in OUT/DIR.
 build() {
 	dir=$out/$1
 	shift
 	log=$(cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCARTLOG_TESTS=OFF \
-	    "$@" 2>&1 && cmake --build "$dir" -j"$(nproc)" 2>&1) || {
+	    "$@" 2>&1 && cmake --build "$dir" -j"$jobs" 2>&1) || {
 		printf '%s\n' "$log" >&2
 		die "the build in $dir failed"
 	}
@@ -253,8 +260,9 @@ $file"
 	build "build-$kind" "$@" ${toolchain:+"-DCMAKE_TOOLCHAIN_FILE=$toolchain"}
 	pack "build-$kind" "$generator" "$arch"
 	[ -f "$file" ] || die "cpack made no $file"
-	if [ "$generator" = DEB ] && [ -z "$(dpkg-deb -f "$file" Depends)" ]; then
-		die "the .deb came out with no Depends"
+	if [ "$generator" = DEB ]; then
+		depends=$(dpkg-deb -f "$file" Depends)
+		[ -n "$depends" ] || die "the .deb came out with no Depends"
 	fi
 	printf '%s\n' "$file"
 }

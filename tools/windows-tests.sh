@@ -7,10 +7,11 @@ set -eu
 export LC_ALL=C.UTF-8
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-win}
+jobs=$(nproc)
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCARTLOG_WERROR=ON
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"$jobs"
 
 mkdir -p "$build/wineprefix"
 WINEPREFIX=$(cd "$build/wineprefix" && pwd)
@@ -20,4 +21,4 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 # The wine server started here stops with the script, failed or not.
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot --init >/dev/null 2>&1 || true
-ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$(nproc)"
+ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$jobs"
