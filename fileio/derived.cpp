@@ -51,13 +51,14 @@ NoOutput(void)
 	return out;
 }
 
-/* Opens an existing name for writing without emptying it, so that a name
+/* Opens a name that exists for writing without emptying it, so that a name
  * leading back to the input or to the table (a link, another spelling,
- * /dev/stdout) can be found out before a byte of either is lost.  Returns
- * the descriptor, or -1.  O_NONBLOCK keeps a fifo without a reader from
- * hanging the run. */
+ * /dev/stdout) can be found out before a byte of either is lost; a link
+ * that leads nowhere yet makes its file, as any open for writing would.
+ * Returns the descriptor, or -1.  O_NONBLOCK keeps a fifo without a
+ * reader from hanging the run. */
 static int
-OpenExisting(const char *name)
+OpenWithoutEmptying(const char *name)
 {
 	return open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_BINARY | O_CLOEXEC,
 	    0666);
@@ -96,9 +97,10 @@ TakeExisting(const char *name, InFile *in)
 	FileFacts facts;
 	int fd;
 
-	if (!InputKnown(in))
+	LookAtInput(in);
+	if (!InputIdKnown(in))
 		return -1;
-	fd = OpenExisting(name);
+	fd = OpenWithoutEmptying(name);
 	if (fd < 0)
 		return -1;
 	if (LookAt(fd, &facts) != 0 || Forbidden(in, &facts) ||

@@ -35,16 +35,13 @@ LookAtInput(InFile *in)
 	 * their data does not have; a size below what was already read
 	 * gives them away, and they are read like a pipe.
 	 */
-	if (!in->Facts.Regular || in->Facts.Size < in->Pos)
-		in->Facts.Regular = 0;
-	else
-		in->ByOffset = 1;
+	if (in->Facts.Regular && in->Facts.Size >= in->Pos)
+		in->Sized = in->ByOffset = 1;
 }
 
 int
-InputKnown(InFile *in)
+InputIdKnown(const InFile *in)
 {
-	LookAtInput(in);
 	return in->Facts.Known;
 }
 
@@ -63,7 +60,7 @@ InputPos(const InFile *in)
 int
 InputHeldToSize(const InFile *in)
 {
-	return in->Facts.Regular;
+	return in->Sized;
 }
 
 int
@@ -77,7 +74,7 @@ WithinSize(const InFile *in, long long n)
 {
 	long long left = in->Facts.Size - in->Pos;
 
-	if (!in->Facts.Regular)
+	if (!in->Sized)
 		return n;
 	return n < left ? n : left > 0 ? left : 0;
 }
@@ -85,7 +82,7 @@ WithinSize(const InFile *in, long long n)
 /* Puts the descriptor at offset at for a read in order.  Returns 0, or -1
  * where it stands elsewhere and cannot be moved. */
 static int
-Place(InFile *in, long long at)
+SeekInputTo(InFile *in, long long at)
 {
 	if (in->At == at)
 		return 0;
@@ -96,9 +93,9 @@ Place(InFile *in, long long at)
 }
 
 /* One read of up to n bytes at offset at.  Returns what read(2) returns,
- * with 0 too where the descriptor cannot be placed at at. */
+ * with 0 too where the descriptor cannot be put at at. */
 static long long
-ReadOnce(InFile *in, long long at, void *buf, size_t n, int *again)
+ReadOnce(InFile *in, long long at, void *buf, size_t n)
 {
 	long long r;
 
@@ -112,13 +109,10 @@ ReadOnce(InFile *in, long long at, void *buf, size_t n, int *again)
 		 * from here. */
 		in->ByOffset = 0;
 	}
-	*again = 0;
-#else
-	/* No read by offset here: a regular file is placed for each read,
-	 * and can be read again. */
-	*again = *again && in->ByOffset;
 #endif
-	if (Place(in, at) != 0)
+	/* Windows has no read by offset: a regular file is put at the offset
+	 * for each read, and can be read again all the same. */
+	if (SeekInputTo(in, at) != 0)
 		return 0;
 	r = ReadSome(in->Fd, buf, n);
 	if (r > 0)
@@ -126,20 +120,19 @@ ReadOnce(InFile *in, long long at, void *buf, size_t n, int *again)
 	return r;
 }
 
-Got
+long long
 ReadAt(InFile *in, long long at, void *buf, long long n)
 {
-	Got got = { 0, 1 };
+	long long got = 0;
 
-	while (got.N < n) {
-		long long r = ReadOnce(in, at + got.N, (char *)buf + got.N,
-		    OneCall(n - got.N), &got.Again);
+	while (got < n) {
+		long long r = ReadOnce(in, at + got, (char *)buf + got, OneCall(n - got));
 		if (r < 0 && errno == EINTR)
 			continue;
 		/* A read error ends the data, as the end of the file does. */
 		if (r <= 0)
 			break;
-		got.N += r;
+		got += r;
 	}
 	return got;
 }
@@ -153,14 +146,14 @@ Advance(InFile *in, long long n)
 long long
 ReadUpTo(InFile *in, void *buf, long long n)
 {
-	long long got = ReadAt(in, in->Pos, buf, WithinSize(in, n)).N;
+	long long got = ReadAt(in, in->Pos, buf, WithinSize(in, n));
 
 	Advance(in, got);
 	return got;
 }
 
 int
-MoreData(InFile *in)
+ReadOneMore(InFile *in)
 {
 	unsigned char c;
 

@@ -10,19 +10,14 @@
 struct InFile {
 	int Fd;
 	int Looked;	// LookAtInput has run, whether or not it learnt anything
-	int ByOffset;	// read by offset; cleared for good once the file
-			// refuses that, and it is read in order from then on
+	int Sized;	// the length at the look can be believed: read no further
+	int ByOffset;	// read by offset, so that bytes can be had again;
+			// cleared for good once the file refuses that, and it
+			// is read in order from then on
 	long long Pos;	// bytes taken from the start: the offset of the next
 	long long At;	// where the descriptor stands, which reads in order
 			// move and reads by offset leave alone
-	FileFacts Facts;	// Regular only where the size can be believed
-};
-
-// What a read of the input gave.
-struct Got {
-	long long N;	// bytes that came: fewer than asked only where the
-			// data ends, a read fails or the file cannot be placed
-	int Again;	// every one was read by offset and can be read again
+	FileFacts Facts;	// what the look found
 };
 
 // Opens name for binary reading.  Returns 0, or -1 when it cannot be opened.
@@ -32,15 +27,17 @@ int OpenInput(InFile *in, const char *name);
 void CloseInput(InFile *in);
 
 // Looks at the input, once: its identity, its kind and its length, which
-// holds for the rest of its reading however the file changes.  The lister
-// does this before a walk, which must know the length before it writes
-// anything; otherwise the first derived name that already exists does,
-// which must be told from the input.
+// hold for the rest of its reading however the file changes.  Not at open:
+// a listing reads the header alone and needs none of it, so the look waits
+// for the first need, and costs an image one fstat at most.  The lister
+// asks for it before a walk, which must know the length before it writes
+// anything; a derived name that already exists asks for it before it is
+// opened, since only the identity tells it from the input.
 void LookAtInput(InFile *in);
 
-// Tells whether the input's identity is known, looking at it first if
-// that has not been done: without it, any existing file may be the input.
-int InputKnown(InFile *in);
+// Tells whether the look learnt the input's identity: without it, any
+// existing file may be the input.
+int InputIdKnown(const InFile *in);
 
 // Tells whether id is the input, whose identity is known.
 int IsInput(const InFile *in, const FileId *id);
@@ -61,8 +58,10 @@ long long WithinSize(const InFile *in, long long n);
 
 // Reads up to n bytes at offset at, which is Pos or past it, leaving Pos
 // alone.  An input read in order is read where its descriptor stands,
-// which must be at; where it cannot be put there the data ends.
-Got ReadAt(InFile *in, long long at, void *buf, long long n);
+// which must be at; where it cannot be put there the data ends.  Returns
+// how many came: fewer than asked only where the data ends or a read
+// fails.  Whether they can be had again InputByOffset tells afterwards.
+long long ReadAt(InFile *in, long long at, void *buf, long long n);
 
 // Moves Pos past n bytes that the caller has taken.
 void Advance(InFile *in, long long n);
@@ -71,7 +70,7 @@ void Advance(InFile *in, long long n);
 // past those that came.  Returns how many came.
 long long ReadUpTo(InFile *in, void *buf, long long n);
 
-// Tells whether at least one more byte follows Pos, and moves Pos past
-// it.  A byte that the length says is there must still come: where the
-// length says none is, nothing is read.
-int MoreData(InFile *in);
+// Reads one more byte at Pos, and moves Pos past it if it came.  Returns
+// 1 when it came, 0 otherwise.  A byte that the length says is there must
+// still come: where the length says none is, nothing is read.
+int ReadOneMore(InFile *in);

@@ -107,22 +107,20 @@ InKernel(InFile *in, long long at, long long n, OutFile *out)
 #endif
 
 /* 2. Reads up to n bytes at offset at through the block, writing them to
- * whichever of a and b are writable.  Returns what came, and whether all of
- * it can be read again. */
-static Got
+ * a and to b, where each is given.  Returns how many came. */
+static long long
 ThroughBlock(InFile *in, long long at, long long n, OutFile *a, OutFile *b)
 {
-	Got all = { 0, 1 };
+	long long all = 0;
 
-	while (all.N < n) {
-		long long want = n - all.N < (long long)BlockSize ? n - all.N :
+	while (all < n) {
+		long long want = n - all < (long long)BlockSize ? n - all :
 		    (long long)BlockSize;
-		Got got = ReadAt(in, at + all.N, Block, want);
-		WriteOut(a, Block, got.N);
-		WriteOut(b, Block, got.N);
-		all.N += got.N;
-		all.Again = all.Again && got.Again;
-		if (got.N < want)
+		long long got = ReadAt(in, at + all, Block, want);
+		WriteOut(a, Block, got);
+		WriteOut(b, Block, got);
+		all += got;
+		if (got < want)
 			break;
 	}
 	return all;
@@ -130,40 +128,38 @@ ThroughBlock(InFile *in, long long at, long long n, OutFile *a, OutFile *b)
 
 /* Moves up to n bytes of an input read by offset at offset at to out, or
  * passes over them where out is NULL: in the kernel first, then through
- * the block from where it stopped. */
-static Got
-OneCopy(InFile *in, long long at, long long n, OutFile *out)
+ * the block from where it stopped.  Returns how many came. */
+static long long
+CopyOrPass(InFile *in, long long at, long long n, OutFile *out)
 {
-	Got got = { 0, 1 };
+	long long done = 0;
 
 #ifdef CARTLOG_KERNEL_MOVES
-	got.N = InKernel(in, at, n, out);
+	done = InKernel(in, at, n, out);
 #endif
-	if (got.N < n) {
-		Got rest = ThroughBlock(in, at + got.N, n - got.N, out, NULL);
-		got.N += rest.N;
-		got.Again = rest.Again;
-	}
-	return got;
+	if (done < n)
+		done += ThroughBlock(in, at + done, n - done, out, NULL);
+	return done;
 }
 
 /* 3. Copies up to n bytes at offset at to first and then, in a copy of its
- * own, to second, both writable.  Returns how many came. */
+ * own, to second.  Returns how many came. */
 static long long
 TwoCopies(InFile *in, long long at, long long n, OutFile *first,
     OutFile *second)
 {
-	Got one = OneCopy(in, at, n, first);
+	long long one = CopyOrPass(in, at, n, first);
 
-	if (!one.Again) {
+	if (!InputByOffset(in)) {
 		/* The file refused reads by offset during the first copy, and
 		 * its bytes went on in order: they cannot be had again. */
 		FailOut(second);
-		return one.N;
+		return one;
 	}
-	long long two = OneCopy(in, at, one.N, second).N;
-	/* The file was cut between the two: the less holds. */
-	TakeBack(first, one.N - two);
+	long long two = CopyOrPass(in, at, one, second);
+	/* The file was cut between the two copies: both keep only the
+	 * bytes that the second got. */
+	TakeBack(first, one - two);
 	return two;
 }
 
@@ -181,21 +177,24 @@ CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b)
 	n = WithinSize(in, n);
 	if (n <= 0)
 		return 0;
-	if (!Writable(a)) {
+	/* Only the outputs that can still take bytes: a first, if any. */
+	if (!Writable(a))
+		a = NULL;
+	if (!Writable(b))
+		b = NULL;
+	if (a == NULL) {
 		a = b;
 		b = NULL;
 	}
-	if (!Writable(b))
-		b = NULL;
 	if (!InputByOffset(in))
 		/* Each byte comes once: every output takes it from the block. */
-		k = ThroughBlock(in, at, n, a, b).N;
+		k = ThroughBlock(in, at, n, a, b);
 	else if (b != NULL)
 		k = TwoCopies(in, at, n, a, b);
 	else
-		/* One output, or none: nothing takes the bytes, but they must
-		 * be there. */
-		k = OneCopy(in, at, n, Writable(a) ? a : NULL).N;
+		/* One output, or none, in which case the bytes are passed
+		 * over: they must still be there. */
+		k = CopyOrPass(in, at, n, a);
 	Advance(in, k);
 	return k;
 }

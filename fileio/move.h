@@ -1,6 +1,7 @@
 // Moving an input's bytes: read and dropped, or copied to derived files, in
 // the kernel where it can and through a block of memory where it cannot.
-// Every byte is read or copied, and what came is what counts.
+// No byte is skipped unread, since only reading it tells that it is there;
+// the count returned is of the bytes that came, whatever the outputs took.
 #pragma once
 
 struct InFile;

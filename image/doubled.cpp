@@ -2,18 +2,11 @@
 
 #include <string.h>
 
-#include "common/options.h"
 #include "fileio/derived.h"
 #include "fileio/input.h"
 
-/*
- * Both ROM banks of a 32 kB image, side by side for the comparison.  Once
- * they are compared, the tail of bank one takes the cut image's header,
- * so that the header and bank two go out in one write.
- */
-static unsigned char Banks[2 * RomBankSize];
-static unsigned char *const BankTwo = Banks + RomBankSize;
-static unsigned char *const CutStart = Banks + RomBankSize - HeaderSize;
+/* The banks of the image being walked: one image at a time needs them. */
+static Banks TheBanks;
 
 int
 CountEqual(const unsigned char *a, const unsigned char *b, long n)
@@ -32,42 +25,43 @@ DoubledPercent(int count)
 }
 
 int
-BanksDoubled(void)
+IsDoubled(int count)
 {
-	return SuspCount >= DoubledThreshold;
+	return count >= DoubledThreshold;
 }
 
-long long
-ReadBanks(InFile *in, OutFile *sect)
+Banks *
+ReadAndCopyBanks(InFile *in, OutFile *prg)
 {
-	long long got = ReadUpTo(in, Banks, sizeof Banks);
+	TheBanks.Got = ReadUpTo(in, TheBanks.Bytes, sizeof TheBanks.Bytes);
+	WriteOut(prg, TheBanks.Bytes, TheBanks.Got);
+	return &TheBanks;
+}
 
-	WriteOut(sect, Banks, got);
-	return got;
+int
+CompareBanks(const Banks *banks)
+{
+	long long second = banks->Got - RomBankSize;
+
+	return second > 0 ? CountEqual(banks->Bytes, banks->Bytes + RomBankSize,
+	    (long)second) : 0;
 }
 
 void
-CompareBanks(long long got)
+StartCut(OutFile *cut, Banks *banks, int doubled, const RomHeader *h,
+    const char *name, InFile *in)
 {
-	long long second = got - RomBankSize;
-
-	SuspCount = second > 0 ? (int16_t)CountEqual(Banks, BankTwo, (long)second) : 0;
-}
-
-void
-StartCut(OutFile *cut, const RomHeader *h, const char *name, InFile *in,
-    long long got)
-{
-	long long second = got - RomBankSize;
+	long long second = banks->Got - RomBankSize;
+	unsigned char *start = banks->Bytes + RomBankSize - HeaderSize;
 	RomHeader half = *h;
 
 	*cut = NoOutput();
-	if (second <= 0 || !BanksDoubled() || (h->Flags & FlagTrainer))
+	if (second <= 0 || !doubled || (h->Flags & FlagTrainer))
 		return;
 	half.ROMBanks /= 2;
-	memcpy(CutStart, &half, HeaderSize);
+	memcpy(start, &half, HeaderSize);
 	CreateDerived(cut, name, ".cut", in);
-	WriteOut(cut, CutStart, HeaderSize + second);
+	WriteOut(cut, start, HeaderSize + second);
 }
 
 int

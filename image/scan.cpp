@@ -26,18 +26,20 @@ OpenSection(OutFile *sect, int split, const char *name, const char *ext,
 		CreateDerived(sect, name, ext, in);
 }
 
-/* The result of a walk that the data cut short: the cut image finished
+/* The result of a walk that the data ended early: the cut image finished
  * with what it holds, and the failures so far. */
 static int
-CutShort(OutFile *cut, int fails)
+EndedEarly(OutFile *cut, int fails)
 {
 	if (FinishCut(cut) != 0)
 		fails |= ScanCutFailed;
 	return ScanTooShort | fails;
 }
 
-int
-Scan(InFile *in, const RomHeader *h, const char *name)
+/* The walk itself, as Scan describes it; *equal is the banks' count of
+ * equal positions, where they were compared. */
+static int
+Walk(InFile *in, const RomHeader *h, const char *name, int *equal)
 {
 	long long trainer = (h->Flags & FlagTrainer) ? TrainerSize : 0;
 	long long rom = (long long)h->ROMBanks * RomBankSize;
@@ -48,7 +50,6 @@ Scan(InFile *in, const RomHeader *h, const char *name)
 	long long got;
 	int fails = 0, result = 0;
 
-	SuspCount = 0;
 	if (split && WritePrmFile(name, h, in) != 0)
 		fails |= ScanPasofamiFailed;
 	if (!split && !compare) {
@@ -61,30 +62,41 @@ Scan(InFile *in, const RomHeader *h, const char *name)
 		if (rom > 0) {
 			OpenSection(&sect, split, name, ".prg", in);
 			if (compare) {
-				got = ReadBanks(in, &sect);
-				CompareBanks(got);
-				StartCut(&cut, h, name, in, got);
+				Banks *banks = ReadAndCopyBanks(in, &sect);
+				got = banks->Got;
+				*equal = CompareBanks(banks);
+				StartCut(&cut, banks, IsDoubled(*equal), h, name, in);
 			} else {
 				got = CopyBytes(in, rom, &sect, NULL);
 			}
 			CloseNoting(&sect, ScanPasofamiFailed, &fails);
 			if (got < rom)
-				return CutShort(&cut, fails);
+				return EndedEarly(&cut, fails);
 		}
 		if (vrom > 0) {
 			OpenSection(&sect, split, name, ".chr", in);
 			got = CopyBytes(in, vrom, &sect, &cut);
 			CloseNoting(&sect, ScanPasofamiFailed, &fails);
 			if (got < vrom)
-				return CutShort(&cut, fails);
+				return EndedEarly(&cut, fails);
 		}
 		if (FinishCut(&cut) != 0)
 			fails |= ScanCutFailed;
 	}
 
-	if (MoreData(in))
+	if (ReadOneMore(in))
 		result |= ScanTooLong;
-	if (BanksDoubled())
+	if (IsDoubled(*equal))
 		result |= ScanDoubled;
 	return result | fails;
+}
+
+int
+Scan(InFile *in, const RomHeader *h, const char *name)
+{
+	int equal = 0;
+	int result = Walk(in, h, name, &equal);
+
+	SuspCount = (int16_t)equal;
+	return result;
 }

@@ -309,7 +309,7 @@ TEST_F(FileLayer, AnInputThatGrowsIsReadAsItWasAtItsStat)
 		    how[0] == 's' ? SkipBytes(&in, 3000) : CopyBytes(&in, 3000, x, y);
 		EXPECT_EQ(got, 1000) << how;
 		EXPECT_EQ(InputPos(&in), 16 + 1000) << how;
-		EXPECT_FALSE(MoreData(&in)) << how;
+		EXPECT_FALSE(ReadOneMore(&in)) << how;
 		EXPECT_EQ(CloseOut(&a), 0);
 		EXPECT_EQ(CloseOut(&b), 0);
 		CloseInput(&in);
@@ -331,7 +331,7 @@ TEST_F(FileLayer, AHeaderOnlyImageThatGrowsHasNothingMore)
 	LookAtInput(&in);
 	EXPECT_TRUE(InputHeldToSize(&in));
 	WriteFile(d / "G.nes", header + Pattern(100));
-	EXPECT_FALSE(MoreData(&in));
+	EXPECT_FALSE(ReadOneMore(&in));
 	OutFile a;
 	CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
 	EXPECT_EQ(CopyBytes(&in, 100, &a, nullptr), 0);
