@@ -3,74 +3,13 @@
 #include <errno.h>
 #include <stdarg.h>
 
+#include "cli/failures.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <string.h>
 #include <windows.h>
 #endif
-
-/* The first failed write of each stream written to, and its errno. */
-enum { StreamsMax = 4 };
-static struct {
-	FILE *Stream;
-	int Errno;
-} Failures[StreamsMax];
-
-int
-WriteErrno(int err)
-{
-#ifdef _WIN32
-	DWORD e = GetLastError();
-
-	/* Windows says ERROR_NO_DATA of such a pipe, wine the other two. */
-	if (err == EINVAL && (e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE ||
-	    e == ERROR_PIPE_NOT_CONNECTED))
-		return EPIPE;
-#endif
-	return err;
-}
-
-/* Where out's failure is noted, or NULL. */
-static int *
-FailureOf(FILE *out)
-{
-	for (int i = 0; i < StreamsMax; i++)
-		if (Failures[i].Stream == out)
-			return &Failures[i].Errno;
-	return NULL;
-}
-
-void
-NoteWriteError(FILE *out, int err)
-{
-	if (FailureOf(out) != NULL)
-		return;
-	for (int i = 0; i < StreamsMax; i++) {
-		if (Failures[i].Stream == NULL) {
-			Failures[i].Stream = out;
-			Failures[i].Errno = WriteErrno(err);
-			return;
-		}
-	}
-	/* No room: the stream's own error flag still tells. */
-}
-
-int
-WriteFailed(FILE *out, int *reason)
-{
-	const int *noted = FailureOf(out);
-
-	*reason = noted != NULL ? *noted : 0;
-	return noted != NULL || ferror(out);
-}
-
-void
-ForgetStream(FILE *out)
-{
-	for (int i = 0; i < StreamsMax; i++)
-		if (Failures[i].Stream == out)
-			Failures[i].Stream = NULL;
-}
 
 /* Writes text to a stream, noting its first failure while errno still
  * says why; later ones leave the first reason alone. */
@@ -245,7 +184,7 @@ Print(FILE *out, const char *fmt, ...)
 	va_end(ap);
 	/* A console that failed once has lost text: what follows would only
 	 * be out of place. */
-	if (n < 0 || FailureOf(out) != NULL)
+	if (n < 0 || FailureNoted(out))
 		return;
 	if (n >= (int)sizeof Text)
 		n = (int)sizeof Text - 1;

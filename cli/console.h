@@ -19,22 +19,6 @@
 // that failed once is written no more.
 void Print(FILE *out, const char *fmt, ...) CARTLOG_PRINTF(2, 3);
 
-// Notes that a write to out failed with errno err, unless an earlier one
-// already did: the first reason is the one to give.
-void NoteWriteError(FILE *out, int err);
-
-// Tells whether any write to out failed, as noted or as the stream says;
-// *reason is then the first failure's errno, as the user should read it,
-// or 0 where nothing said why.
-int WriteFailed(FILE *out, int *reason);
-
-// The errno that a failed write leaves, as the user should read it: on
-// Windows a pipe whose reader left fails with EINVAL, which is EPIPE.
-int WriteErrno(int err);
-
-// Forgets what was noted of out, which is closed and gone.
-void ForgetStream(FILE *out);
-
 #ifdef _WIN32
 // Called, where set, right after the console's text colour is changed:
 // a test's way in at that instant.  Unset in the tool.

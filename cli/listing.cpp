@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cli/console.h"
+#include "cli/failures.h"
 #include "cli/table.h"
 #include "common/options.h"
 #include "fileio/derived.h"

@@ -2,7 +2,7 @@
 // reading an input agree, an input that shrinks or grows is read at one
 // length, failed writes stay failures of writing, and no derived file is
 // the input or the table.  The binary over the same faults is in
-// filesystem_e2e_test.cpp.
+// inputs_e2e_test.cpp and outputs_e2e_test.cpp.
 #include <algorithm>
 #include <memory>
 #include <string>

@@ -66,7 +66,7 @@ TEST(Scan, AnyScanningOptionReportsTheLength)
 		EXPECT_EQ(DerivedOf(d / Stem(c)), ".hdr") << c.name;
 }
 
-TEST(Doubled, PercentNotesAndCutImages)
+TEST(DoubledImages, PercentNotesAndCutImages)
 {
 	TempDir d;
 	Write(d, DoubledCases());
@@ -88,7 +88,7 @@ TEST(Doubled, PercentNotesAndCutImages)
 	EXPECT_EQ(ReadFile(d / "D100.cut").size(), 16u + 16384 + 8192);
 }
 
-TEST(Doubled, OnlyTwoBankImagesUnderDashD)
+TEST(DoubledImages, OnlyTwoBankImagesUnderDashD)
 {
 	TempDir d;
 	/* Four identical banks: never compared, so never doubled. */
@@ -105,7 +105,7 @@ TEST(Doubled, OnlyTwoBankImagesUnderDashD)
 	EXPECT_FALSE(Exists(d / "D100.cut"));
 }
 
-TEST(Pasofami, SplitsIntoPrmPrgAndChr)
+TEST(Split, SplitsIntoPrmPrgAndChr)
 {
 	TempDir d;
 	struct {
@@ -149,7 +149,7 @@ TEST(Pasofami, SplitsIntoPrmPrgAndChr)
 	EXPECT_EQ(ReadFile(d / "T.prg").find(std::string(16, '\x77')), std::string::npos);
 }
 
-TEST(Pasofami, ShortImagesKeepWhatWasRead)
+TEST(Split, ShortImagesKeepWhatWasRead)
 {
 	TempDir d;
 	const ImageDesc hdronly = Desc(2, 1, 0, -32768 - 8192);
@@ -191,7 +191,7 @@ TEST(Pasofami, ShortImagesKeepWhatWasRead)
 	EXPECT_FALSE(Exists(d / "ROM1.chr"));
 }
 
-TEST(Pasofami, RandomImagesComeBackWhole)
+TEST(Split, RandomImagesComeBackWhole)
 {
 	TempDir d;
 	std::vector<std::string> args = { "-dp" };

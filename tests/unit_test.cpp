@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/console.h"
+#include "cli/failures.h"
 #include "cli/listing.h"
 #include "cli/table.h"
 #include "common/changeext.h"
@@ -289,7 +289,7 @@ TEST(Doubled, CountsEqualPositionsAndPercent)
 		EXPECT_EQ(DoubledPercent(c.count), c.percent) << c.count;
 }
 
-TEST(Console, EachStreamKeepsItsOwnFirstFailure)
+TEST(WriteFailures, EachStreamKeepsItsOwnFirstFailure)
 {
 	/* Standard error fails first, then the table: each says its own
 	 * reason, and a later failure of either changes nothing. */
@@ -313,7 +313,7 @@ TEST(Console, EachStreamKeepsItsOwnFirstFailure)
 	fclose(out);
 }
 
-TEST(Listing, NoArgumentsAtAllIsTheUsageUnderTheToolsOwnName)
+TEST(Usage, NoArgumentsAtAllIsTheUsageUnderTheToolsOwnName)
 {
 	/* A program started with no argv[0] at all. */
 	char *argv[] = { nullptr };

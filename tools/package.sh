@@ -159,7 +159,7 @@ else
 	# git archive gives every file the commit's time: the newest of them
 	# stands for the commit.
 	SOURCE_DATE_EPOCH=$(find "$root/CMakeLists.txt" "$root/README.md" \
-	    "$root/LICENSE" "$root/cli" "$root/common" "$root/image" \
+	    "$root/LICENSE" "$root/cli" "$root/common" "$root/fileio" "$root/image" \
 	    "$root/export" "$root/doc" "$root/cmake" -type f -printf '%T@\n' |
 	    sort -n | tail -n 1 | cut -d. -f1)
 	[ -n "$SOURCE_DATE_EPOCH" ] ||
@@ -222,7 +222,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' HUP INT PIPE TERM
 
-# make KIND: builds and packs one kind, and prints the package's path.
+# make_kind KIND: builds and packs one kind, and prints the package's path.
 make_kind() {
 	kind=$1
 	arch=amd64
