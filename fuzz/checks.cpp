@@ -135,7 +135,7 @@ CheckDerived(const std::string &stem, const std::string &image)
 	std::string cut = ReadFile(stem + ".cut");
 	if (!l.valid) {
 		for (const std::string *f : { &hdr, &prm, &prg, &chr, &cut })
-			Require(*f == "<missing>", "derived file for an invalid image");
+			Require(*f == kMissing, "derived file for an invalid image");
 		return;
 	}
 	Require(hdr == image.substr(0, 16), "header copy differs");
@@ -146,21 +146,21 @@ CheckDerived(const std::string &stem, const std::string &image)
 	bool trainer_whole = image.size() >= at;
 	std::string have = trainer_whole ? image.substr(at) : "";
 	if (!trainer_whole || rom == 0)
-		Require(prg == "<missing>", ".prg where no ROM section starts");
+		Require(prg == kMissing, ".prg where no ROM section starts");
 	else
 		Require(prg == have.substr(0, rom), ".prg differs");
 	if (!trainer_whole || vrom == 0 || have.size() < rom)
-		Require(chr == "<missing>", ".chr where no VROM section starts");
+		Require(chr == kMissing, ".chr where no VROM section starts");
 	else
 		Require(chr == have.substr(rom, vrom), ".chr differs");
-	size_t total = (prg == "<missing>" ? 0 : prg.size()) +
-	    (chr == "<missing>" ? 0 : chr.size());
+	size_t total = (prg == kMissing ? 0 : prg.size()) +
+	    (chr == kMissing ? 0 : chr.size());
 	Require(total + 16 <= image.size(), "sections hold more than the input");
 
 	if (CutDue(image, l)) {
 		Require(cut == CutOf(image), ".cut differs");
 	} else {
-		Require(cut == "<missing>", ".cut that was not due");
+		Require(cut == kMissing, ".cut that was not due");
 	}
 }
 

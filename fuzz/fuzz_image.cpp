@@ -23,7 +23,7 @@ extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	const std::string image((const char *)data, size);
-	for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+	for (const char *ext : kDerivedExts)
 		unlink((std::string("img") + ext).c_str());
 	WriteFile("img.nes", image);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/files.h"
+#include "tools/imagegen.h"
 
 static const char kBorder[] =
     "+------------------------------+---+----+------+------+\n";
@@ -63,12 +64,17 @@ inline std::string
 DerivedOf(const std::string &stem)
 {
 	std::string have;
-	for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+	for (const char *ext : kDerivedExts)
 		if (Exists(stem + ext))
 			have += (have.empty() ? "" : " ") + std::string(ext);
 	return have;
 }
 
-// The derived file of a horizontal mapper-0 image with extension ext, as a
-// sound run writes it.
+// The derived file of img with extension ext, as a sound run writes it.
+// For a horizontal image of mapper 0 without a battery only, whose .prm is
+// kPrm0: any other is a test failure.
 std::string DerivedBytes(const std::string &img, const std::string &ext);
+
+// The columns of the row of an image of desc's shape, for the shapes that
+// kCols16, kCols32 and kCols256 are: any other is a test failure.
+std::string ColumnsOf(const ImageDesc &desc);

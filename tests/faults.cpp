@@ -102,13 +102,28 @@ ExpectWhatTheModelsGive(const Misbehaving &m, const char *opts, char to)
 	ASSERT_FALSE(m.bad.empty());
 	EXPECT_EQ(Renamed(bad.Out, m.bad[0][0], to), model.Out) << opts;
 	for (size_t i = 0; i < m.bad.size(); i++) {
-		const std::string e = m.d / m.bad[i], c = m.d / m.model[i];
-		const std::string es = e.substr(0, e.size() - 4), cs = c.substr(0, c.size() - 4);
+		const std::string es = StemOf(m.d / m.bad[i]), cs = StemOf(m.d / m.model[i]);
 		EXPECT_EQ(DerivedOf(es), DerivedOf(cs)) << opts << " " << m.bad[i];
-		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+		for (const char *ext : kDerivedExts)
 			EXPECT_TRUE(SameBytes(ReadFile(es + ext), ReadFile(cs + ext)))
 			    << opts << " " << m.bad[i] << ext;
 	}
+}
+
+std::string
+ExpectAsItsModel(const std::string &dir, const char *opts, const std::string &bad,
+    const std::string &model, const std::string &faults)
+{
+	RunResult r = RunCartlog(dir, { opts, bad }, WithFailureLibrary({ "FAULTS=" + faults }));
+	RunResult m = RunCartlog(dir, { opts, model });
+	EXPECT_EQ(r.Status, 0) << faults;
+	EXPECT_EQ(r.Err, "") << faults;
+	EXPECT_EQ(Renamed(r.Out, bad[0], model[0]), m.Out) << faults;
+	const std::string bs = StemOf(dir + "/" + bad), ms = StemOf(dir + "/" + model);
+	EXPECT_EQ(DerivedOf(bs), DerivedOf(ms)) << faults;
+	for (const char *ext : kDerivedExts)
+		EXPECT_TRUE(SameBytes(ReadFile(bs + ext), ReadFile(ms + ext))) << faults << " " << ext;
+	return m.Out;
 }
 
 const char *const kScanOptions[6] = { "-c", "-d", "-p", "-cd", "-dp", "-cdhp" };
@@ -131,12 +146,12 @@ ExpectEachFault(const std::vector<Fault> &cases)
 			WriteFile(d / "G.hdr", c.before);
 		RunResult r = RunCartlog(d.Path(), { c.opts, "G.nes" },
 		    WithFailureLibrary({ std::string("FAULTS=") + c.faults }));
-		const std::string cols = c.desc.Rom == 2 ? kCols32 : kCols256;
+		const std::string cols = ColumnsOf(c.desc);
 		EXPECT_EQ(r.Signal, 0) << c.what;
 		EXPECT_EQ(r.Status, 0) << c.what;
 		EXPECT_EQ(r.Out, Table(Row("G.nes", cols, c.notes))) << c.what;
 		EXPECT_EQ(DerivedOf(d / "G"), c.derived) << c.what;
-		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" }) {
+		for (const char *ext : kDerivedExts) {
 			if (strstr(c.derived, ext) == nullptr)
 				continue;
 			std::string want = DerivedBytes(img, ext);

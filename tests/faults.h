@@ -39,6 +39,15 @@ std::string Renamed(std::string s, char from, char to);
 // their models without it: the same table, the same derived files.
 void ExpectWhatTheModelsGive(const Misbehaving &m, const char *opts, char to);
 
+// One image under faults beside its model, in dir: bad, which the caller
+// has made (a file, or a fifo with its feeder), and model, a file holding
+// what the faults should leave of it, named like bad but for its first
+// letter.  Runs opts over each, bad under the failure library with faults:
+// status 0, the same table, the same derived files.  Returns the table of
+// the run over the model.
+std::string ExpectAsItsModel(const std::string &dir, const char *opts,
+    const std::string &bad, const std::string &model, const std::string &faults);
+
 // The options that walk an image, each on its own and together.
 extern const char *const kScanOptions[6];
 

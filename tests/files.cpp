@@ -18,12 +18,23 @@
 #include <sstream>
 #include <vector>
 
+const char kMissing[] = "<missing>";
+
+const char *const kDerivedExts[5] = { ".hdr", ".prm", ".prg", ".chr", ".cut" };
+
+std::string
+StemOf(const std::string &name)
+{
+	size_t dot = name.rfind('.');
+	return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
 std::string
 ReadFile(const std::string &path)
 {
 	std::ifstream f(path, std::ios::binary);
 	if (!f)
-		return "<missing>";
+		return kMissing;
 	std::ostringstream s;
 	s << f.rdbuf();
 	return s.str();

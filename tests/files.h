@@ -8,8 +8,18 @@
 #include <string>
 #include <vector>
 
-// The file's bytes, or "<missing>" when it cannot be read.
+// What ReadFile gives for a file that cannot be read: no file's bytes.
+extern const char kMissing[];
+
+// The file's bytes, or kMissing when it cannot be read.
 std::string ReadFile(const std::string &path);
+
+// The extensions of the derived files, in the order the tool makes them.
+extern const char *const kDerivedExts[5];
+
+// The name less its extension, from its last '.' (name itself without
+// one): what a derived name is made from.
+std::string StemOf(const std::string &name);
 
 // Creates or truncates path and writes bytes into it.
 void WriteFile(const std::string &path, const std::string &bytes);

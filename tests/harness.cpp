@@ -381,7 +381,7 @@ CanWatchTheToolsCalls()
 #ifdef CARTLOG_EMULATED
 	return false;
 #else
-	return ReadFile("/proc/self/syscall") != "<missing>";
+	return ReadFile("/proc/self/syscall") != kMissing;
 #endif
 }
 
@@ -716,7 +716,7 @@ SameBytes(const std::string &got, const std::string &want)
 {
 	if (got == want)
 		return ::testing::AssertionSuccess();
-	if (got == "<missing>")
+	if (got == kMissing)
 		return ::testing::AssertionFailure() << "file missing, want " <<
 		    want.size() << " bytes";
 	size_t i = 0;

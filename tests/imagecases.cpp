@@ -5,7 +5,7 @@
 std::string
 Stem(const Case &c)
 {
-	return c.name.substr(0, c.name.size() - 4);
+	return StemOf(c.name);
 }
 
 std::string

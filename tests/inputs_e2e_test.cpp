@@ -49,7 +49,7 @@ TEST(Inputs, PipesGiveWhatRegularFilesGive)
 	EXPECT_EQ(want.Out, Table(Rows(cases)));
 	for (const Case &c : cases) {
 		std::string stem = Stem(c);
-		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+		for (const char *ext : kDerivedExts)
 			EXPECT_EQ(ReadFile(pipe / (stem + ext)), ReadFile(reg / (stem + ext)))
 			    << stem << ext;
 	}
@@ -86,24 +86,6 @@ TEST(Inputs, AStaleSizeGivesWhatTheBytesGive)
 		}
 }
 
-TEST(Inputs, APassCutShortGoesOnFromWhereItStopped)
-{
-	/* After the banks, the first pass over the VROM moves 1000 bytes,
-	 * and the rest is asked for from there.  The size is stale: it
-	 * promises the 300 bytes that the image lacks, which only a pass over
-	 * the right offsets finds missing. */
-	TempDir d;
-	const std::string img = MakeImage(Desc(2, 1, 0, -300, 0));
-	WriteFile(d / "Z300-G.nes", img);
-	WriteFile(d / "M300-G.nes", img);
-	RunResult r = RunCartlog(d.Path(), { "-cd", "Z300-G.nes" },
-	    WithFailureLibrary({ "FAULTS=sendfile@Z300-G.nes:short=1000#1+1" }));
-	RunResult model = RunCartlog(d.Path(), { "-cd", "M300-G.nes" });
-	EXPECT_EQ(model.Out, Table(Row("M300-G.nes", kCols32, kShortNote)));
-	EXPECT_EQ(Renamed(r.Out, 'Z', 'M'), model.Out);
-	EXPECT_EQ(r.Status, 0);
-}
-
 TEST(Inputs, AFileThatRefusesReadsByOffsetIsReadInOrder)
 {
 	for (const char *opts : kScanOptions) {
@@ -123,31 +105,68 @@ TEST(Inputs, AFileThatRefusesReadsByOffsetIsReadInOrder)
 	EXPECT_TRUE(SameBytes(ReadFile(d / "S-G.cut"), CutOf(img)));
 }
 
-TEST(Inputs, ReadingInOrderGoesOnOnlyFromTheByteThatComesNext)
+TEST(Inputs, FaultsOfTheByteMovesGiveWhatTheImageCutThereGives)
 {
+	/* G.nes under the faults; C.nes the same image cut at keep bytes,
+	 * where the faults end its data. */
+	const ImageDesc plain = Desc(2, 1), doubled = Desc(2, 1, 0, 0, 16384);
+	const struct {
+		const char *what, *opts, *faults;
+		ImageDesc desc;
+		size_t keep;
+	} cases[] = {
+		{ "reading in order goes on only from the byte that comes next: the ROM "
+		  "goes to .prg in a kernel copy by offset, which moves no descriptor; then "
+		  ".chr refuses the kernel's copy, and the file refuses reads by offset and "
+		  "seeking both, so that its descriptor, still after the header, cannot be "
+		  "put after the ROM", "-cp",
+		  "pread@G.nes:ESPIPE lseek@G.nes:ESPIPE copy_file_range@G.chr:EINVAL", plain,
+		  16 + 32768 },
+		/* The VROM of a doubled image goes to .chr and to .cut, each in a
+		 * copy of its own: a read error in either ends the image for both. */
+		{ "two outputs: a read error in the first copy, after 1000 bytes", "-dp",
+		  "copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.chr:EIO#2+1 "
+		  "pread@G.nes:EIO#2+1", doubled, 16 + 32768 + 1000 },
+		{ "two outputs: a read error at the start of the second copy", "-dp",
+		  "copy_file_range@G.cut:EIO pread@G.nes:EIO#2+1", doubled, 16 + 32768 },
+		{ "two outputs: the second short of the first by one byte, which the first "
+		  "gives back", "-dp",
+		  "copy_file_range@G.cut:EIO pread@G.nes:short=8191#2+1 pread@G.nes:EIO#3+1",
+		  doubled, 16 + 32768 + 8191 },
+	};
+	int left_out = 0;
+	for (const auto &c : cases) {
 #ifndef CARTLOG_KERNEL_MOVES
-	GTEST_SKIP() << kNoKernelPath;
+		if (StrikesTheKernelPath(c.faults)) {
+			left_out++;
+			continue;
+		}
 #endif
-	/* The ROM goes to K-G.prg in a kernel copy by offset, which moves no
-	 * descriptor; then K-G.chr refuses the kernel's copy, and the file
-	 * refuses reads by offset and seeking both: the descriptor still
-	 * stands after the header, and cannot be put after the ROM.  The data
-	 * ends there, as for the image cut there, C-G.nes. */
+		TempDir d;
+		const std::string img = MakeImage(c.desc), cut = img.substr(0, c.keep);
+		WriteFile(d / "G.nes", img);
+		WriteFile(d / "C.nes", cut);
+		const std::string model = ExpectAsItsModel(d.Path(), c.opts, "G.nes", "C.nes", c.faults);
+		EXPECT_EQ(model, Table(Row("C.nes", kCols32, kShortNote))) << c.what;
+		/* And the model gives what a cut image does. */
+		const bool split = strchr(c.opts, 'p') != nullptr;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "C.prg"), split ? cut.substr(16, 32768) :
+		    kMissing)) << c.what;
+		EXPECT_TRUE(SameBytes(ReadFile(d / "C.chr"), split ? cut.substr(16 + 32768) :
+		    kMissing)) << c.what;
+	}
+	/* After the banks, the first pass over the VROM moves 1000 bytes, and
+	 * the rest is asked for from there.  The size is stale: it promises
+	 * the 300 bytes that the image lacks, which only a pass over the right
+	 * offsets finds missing. */
 	TempDir d;
-	const std::string img = MakeImage(Desc(2, 1));
-	WriteFile(d / "K-G.nes", img);
-	WriteFile(d / "C-G.nes", img.substr(0, 16 + 32768));
-	RunResult r = RunCartlog(d.Path(), { "-cp", "K-G.nes" }, WithFailureLibrary(
-	    { "FAULTS=pread@K-G.nes:ESPIPE lseek@K-G.nes:ESPIPE copy_file_range@K-G.chr:EINVAL" }));
-	RunResult model = RunCartlog(d.Path(), { "-cp", "C-G.nes" });
-	EXPECT_EQ(r.Status, 0);
-	EXPECT_EQ(r.Out, Table(Row("K-G.nes", kCols32, kShortNote)));
-	EXPECT_EQ(Renamed(r.Out, 'K', 'C'), model.Out);
-	for (const char *ext : { ".prm", ".prg", ".chr", ".cut" })
-		EXPECT_TRUE(SameBytes(ReadFile(d / ("K-G" + std::string(ext))),
-		    ReadFile(d / ("C-G" + std::string(ext))))) << ext;
-	EXPECT_TRUE(SameBytes(ReadFile(d / "K-G.prg"), RomOf(img)));
-	EXPECT_EQ(ReadFile(d / "K-G.chr"), "");
+	const std::string img = MakeImage(Desc(2, 1, 0, -300, 0));
+	WriteFile(d / "Z300-G.nes", img);
+	WriteFile(d / "M300-G.nes", img);
+	EXPECT_EQ(ExpectAsItsModel(d.Path(), "-cd", "Z300-G.nes", "M300-G.nes",
+	    "sendfile@Z300-G.nes:short=1000#1+1"), Table(Row("M300-G.nes", kCols32, kShortNote)));
+	if (left_out > 0)
+		GTEST_SKIP() << left_out << " cases: " << kNoKernelPath;
 }
 #else
 TEST(Inputs, FaultsOfTheDiskAndFileSystem)
@@ -304,50 +323,9 @@ TEST(Inputs, ReadFaultsOfAPipeEndItWhereTheyStrike)
 		const std::string img = MakeImage(c.desc);
 		WriteFile(d / "C.nes", img.substr(0, std::min(c.keep, img.size())));
 		Feeder feed(d / "P.nes", img);
-		RunResult r = RunCartlog(d.Path(), { "-cp", "P.nes" },
-		    WithFailureLibrary({ std::string("FAULTS=") + c.faults }));
-		RunResult model = RunCartlog(d.Path(), { "-cp", "C.nes" });
-		EXPECT_EQ(model.Out, Table(Row("C.nes", kCols32, kShortNote))) << c.what;
-		EXPECT_EQ(Renamed(r.Out, 'P', 'C'), model.Out) << c.what;
-		EXPECT_TRUE(SameBytes(ReadFile(d / "P.prg"), ReadFile(d / "C.prg"))) << c.what;
+		EXPECT_EQ(ExpectAsItsModel(d.Path(), "-cp", "P.nes", "C.nes", c.faults),
+		    Table(Row("C.nes", kCols32, kShortNote))) << c.what;
 		EXPECT_EQ(DerivedOf(d / "P"), c.derived) << c.what;
-	}
-}
-
-TEST(Inputs, TwoOutputsOfOneSectionHoldTheSameBytes)
-{
-#ifndef CARTLOG_KERNEL_MOVES
-	GTEST_SKIP() << kNoKernelPath;
-#endif
-	/* The VROM of a doubled image goes to .chr and to .cut, each in a
-	 * copy of its own: a read error in the first, after 1000 bytes, or in
-	 * the second, at its start or one byte before its end, ends the image
-	 * for both, as the image cut there gives. */
-	const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
-	const struct {
-		const char *faults;
-		size_t at;
-	} cases[] = {
-		{ "copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.chr:EIO#2+1 "
-		  "pread@G.nes:EIO#2+1", 16 + 32768 + 1000 },
-		{ "copy_file_range@G.cut:EIO pread@G.nes:EIO#2+1", 16 + 32768 },
-		/* The second short of the first by one byte, which the first
-		 * gives back. */
-		{ "copy_file_range@G.cut:EIO pread@G.nes:short=8191#2+1 pread@G.nes:EIO#3+1",
-		  16 + 32768 + 8191 },
-	};
-	for (const auto &c : cases) {
-		TempDir d;
-		WriteFile(d / "G.nes", img);
-		WriteFile(d / "C.nes", img.substr(0, c.at));
-		RunResult r = RunCartlog(d.Path(), { "-dp", "G.nes" },
-		    WithFailureLibrary({ std::string("FAULTS=") + c.faults }));
-		RunResult model = RunCartlog(d.Path(), { "-dp", "C.nes" });
-		EXPECT_EQ(Renamed(r.Out, 'G', 'C'), model.Out) << c.faults;
-		EXPECT_EQ(model.Out, Table(Row("C.nes", kCols32, kShortNote))) << c.faults;
-		for (const char *ext : { ".prm", ".prg", ".chr", ".cut" })
-			EXPECT_TRUE(SameBytes(ReadFile(d / ("G" + std::string(ext))),
-			    ReadFile(d / ("C" + std::string(ext))))) << c.faults << ext;
 	}
 }
 

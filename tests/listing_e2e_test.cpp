@@ -209,7 +209,7 @@ ReadBeside(int dirfd, const std::string &base)
 {
 	int fd = openat(dirfd, base.c_str(), O_RDONLY);
 	if (fd < 0)
-		return "<missing>";
+		return kMissing;
 	std::string s;
 	char buf[4096];
 	ssize_t n;

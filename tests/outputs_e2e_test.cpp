@@ -474,7 +474,7 @@ TEST(Outputs, ClosedStandardStreamsTakeNoFileAndFailOnlyWhatTheyLose)
 		const std::string h = MakeImage(Desc(1, 1));
 		WriteFile(d / "G.nes", img);
 		WriteFile(d / "H.nes", h);
-		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+		for (const char *ext : kDerivedExts)
 			WriteFile(d / ("G" + std::string(ext)), "stale");
 		RunOptions o;
 		o.NoStdin = c.in;
@@ -488,7 +488,7 @@ TEST(Outputs, ClosedStandardStreamsTakeNoFileAndFailOnlyWhatTheyLose)
 		EXPECT_EQ(r.Out, c.out ? "" : Table(hrow + Row("G.nes", kCols32,
 		    "[100 percent doubled]") + hrow)) << c.how;
 		EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img)) << c.how;
-		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" })
+		for (const char *ext : kDerivedExts)
 			EXPECT_TRUE(SameBytes(ReadFile(d / ("G" + std::string(ext))),
 			    DerivedBytes(img, ext))) << c.how << ext;
 		EXPECT_TRUE(SameBytes(ReadFile(d / "H.hdr"), HeaderOf(h))) << c.how;
@@ -542,7 +542,7 @@ TEST(Outputs, DerivedFilesTakeTheModeThatTheUmaskLeaves)
 		const std::string img = MakeImage(Desc(2, 1, 0, 0, 16384));
 		WriteFile(d / "G.nes", img);
 		WriteFile(d / "L.nes", img);
-		for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" }) {
+		for (const char *ext : kDerivedExts) {
 			ASSERT_EQ(symlink(("made" + std::string(ext)).c_str(),
 			    (d / ("L" + std::string(ext))).c_str()), 0) << ext;
 		}
@@ -551,7 +551,7 @@ TEST(Outputs, DerivedFilesTakeTheModeThatTheUmaskLeaves)
 		RunResult r = RunCartlog(d.Path(), { "-cdhp", "G.nes", "L.nes" }, o);
 		EXPECT_EQ(r.Status, 0) << mask;
 		for (const char *stem : { "G", "made" }) {
-			for (const char *ext : { ".hdr", ".prm", ".prg", ".chr", ".cut" }) {
+			for (const char *ext : kDerivedExts) {
 				const std::string name = stem + std::string(ext);
 				struct stat st;
 				ASSERT_EQ(stat((d / name).c_str(), &st), 0) << name;

@@ -151,44 +151,45 @@ TEST(Split, SplitsIntoPrmPrgAndChr)
 
 TEST(Split, ShortImagesKeepWhatWasRead)
 {
+	/* Each image ends somewhere in its sections: its .prg and .chr hold
+	 * exactly the bytes that were there, and a section that the data never
+	 * reached gets no file. */
+	const struct {
+		const char *name;
+		ImageDesc desc;
+		const char *cols, *note;
+		long prg, chr;	/* the bytes that each holds; -1: not made */
+	} cases[] = {
+		{ "HDRONLY.NES", Desc(2, 1, 0, -32768 - 8192), kCols32, kShortNote, 0, -1 },
+		{ "SHORTV.NES", Desc(1, 1, 0, -5), kCols16, kShortNote, 16384, 8187 },
+		{ "ROM0.NES", Desc(0, 1, 0), "   |H...|   0kB|   8kB|", kRomNote, -1, 8192 },
+		{ "NOTRAIN.NES", Desc(1, 1, 4, -8192 - 16384 - 500), "   |H.T.|  16kB|   8kB|",
+		  kShortNote, -1, -1 },
+		/* A section cut to its first byte: one byte, once. */
+		{ "VROM1.NES", Desc(1, 1, 0, -8191), kCols16, kShortNote, 16384, 1 },
+		{ "ROM1.NES", Desc(1, 1, 0, -8192 - 16383), kCols16, kShortNote, 1, -1 },
+	};
 	TempDir d;
-	const ImageDesc hdronly = Desc(2, 1, 0, -32768 - 8192);
-	const ImageDesc shortv = Desc(1, 1, 0, -5);
-	const ImageDesc rom0 = Desc(0, 1, 0);
-	const ImageDesc notrain = Desc(1, 1, 4, -8192 - 16384 - 500);
-	/* A section cut to its first byte: one byte, once. */
-	const ImageDesc vrom1 = Desc(1, 1, 0, -8191), rom1 = Desc(1, 1, 0, -8192 - 16383);
-	WriteFile(d / "HDRONLY.NES", MakeImage(hdronly));
-	WriteFile(d / "VROM1.NES", MakeImage(vrom1));
-	WriteFile(d / "ROM1.NES", MakeImage(rom1));
+	std::vector<std::string> args = { "-p" };
+	std::string rows;
+	for (const auto &c : cases) {
+		WriteFile(d / c.name, MakeImage(c.desc));
+		args.push_back(c.name);
+		rows += Row(c.name, c.cols, c.note);
+	}
 	/* Left by an earlier run: emptied, though no byte comes for it. */
 	WriteFile(d / "HDRONLY.prg", "the ROM of an earlier image");
-	WriteFile(d / "SHORTV.NES", MakeImage(shortv));
-	WriteFile(d / "ROM0.NES", MakeImage(rom0));
-	WriteFile(d / "NOTRAIN.NES", MakeImage(notrain));
-	RunResult r = RunCartlog(d.Path(), { "-p", "HDRONLY.NES", "SHORTV.NES", "ROM0.NES",
-	    "NOTRAIN.NES", "VROM1.NES", "ROM1.NES" });
-	EXPECT_EQ(r.Out, AsText(Table(Row("HDRONLY.NES", kCols32, kShortNote) +
-	    Row("SHORTV.NES", kCols16, kShortNote) +
-	    Row("ROM0.NES", "   |H...|   0kB|   8kB|", kRomNote) +
-	    Row("NOTRAIN.NES", "   |H.T.|  16kB|   8kB|", kShortNote) +
-	    Row("VROM1.NES", kCols16, kShortNote) + Row("ROM1.NES", kCols16, kShortNote))));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "HDRONLY.prm"), kPrm0));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "HDRONLY.prg"), ""));
-	EXPECT_FALSE(Exists(d / "HDRONLY.chr"));
-	std::string v = MakeImage(shortv);
-	EXPECT_TRUE(SameBytes(ReadFile(d / "SHORTV.prg"), RomOf(v)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "SHORTV.chr"), v.substr(16 + 16384)));
-	EXPECT_FALSE(Exists(d / "ROM0.prg"));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "ROM0.chr"), VromOf(MakeImage(rom0))));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "NOTRAIN.prm"), kPrm0));
-	EXPECT_FALSE(Exists(d / "NOTRAIN.prg"));
-	const std::string v1 = MakeImage(vrom1), r1 = MakeImage(rom1);
-	EXPECT_TRUE(SameBytes(ReadFile(d / "VROM1.prg"), RomOf(v1)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "VROM1.chr"), v1.substr(16 + 16384)));
-	EXPECT_TRUE(SameBytes(ReadFile(d / "ROM1.prg"), r1.substr(16)));
-	EXPECT_EQ(ReadFile(d / "ROM1.prg").size(), 1u);
-	EXPECT_FALSE(Exists(d / "ROM1.chr"));
+	RunResult r = RunCartlog(d.Path(), args);
+	EXPECT_EQ(r.Out, AsText(Table(rows)));
+	for (const auto &c : cases) {
+		const std::string img = MakeImage(c.desc), stem = d / StemOf(c.name);
+		const size_t rom = 16 + TrainerOf(img), vrom = rom + 16384 * (size_t)c.desc.Rom;
+		EXPECT_TRUE(SameBytes(ReadFile(stem + ".prm"), kPrm0)) << c.name;
+		EXPECT_TRUE(SameBytes(ReadFile(stem + ".prg"),
+		    c.prg < 0 ? kMissing : img.substr(rom, (size_t)c.prg))) << c.name;
+		EXPECT_TRUE(SameBytes(ReadFile(stem + ".chr"),
+		    c.chr < 0 ? kMissing : img.substr(vrom, (size_t)c.chr))) << c.name;
+	}
 }
 
 TEST(Split, RandomImagesComeBackWhole)
@@ -218,7 +219,7 @@ TEST(Split, RandomImagesComeBackWhole)
 		std::string chr = s.Vrom ? ReadFile(stem + ".chr") : "";
 		EXPECT_EQ(img.substr(0, 16 + trainer) + prg + chr, img) << i;
 		bool cut = s.Rom == 2 && s.Equal >= 8192 && !trainer;
-		EXPECT_TRUE(SameBytes(ReadFile(stem + ".cut"), cut ? CutOf(img) : "<missing>")) << i;
+		EXPECT_TRUE(SameBytes(ReadFile(stem + ".cut"), cut ? CutOf(img) : kMissing)) << i;
 	}
 }
 
