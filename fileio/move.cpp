@@ -35,9 +35,10 @@ static unsigned char Block[BlockSize];
 
 #ifdef CARTLOG_KERNEL_MOVES
 /* The null device, where bytes that no file takes are sent: opened at the
- * first need and kept for the run, a descriptor of its own all along. */
+ * first need and kept for the run, a descriptor of its own all along.
+ * Returns it, or -1 when it could not be opened. */
 static int
-NullDevice(void)
+OpenNullOnce(void)
 {
 	static int fd = -2;	/* not opened yet */
 
@@ -53,11 +54,13 @@ NullDevice(void)
 static long long
 PassOver(InFile *in, long long at, long long n)
 {
+	int null = OpenNullOnce();
+
+	if (null < 0)
+		return 0;
 	for (;;) {
 		off_t from = (off_t)at;
-		if (NullDevice() < 0)
-			return 0;
-		long long r = sendfile(NullDevice(), in->Fd, &from, OneCall(n));
+		long long r = sendfile(null, in->Fd, &from, OneCall(n));
 		if (r < 0 && errno == EINTR)
 			continue;
 		return r > 0 ? r : 0;

@@ -282,43 +282,66 @@ TEST(Outputs, RowsLostEarlierFailTheRunThoughTheEndGetsThrough)
 	EXPECT_LT(r.Out.size(), (2003 + 4) * tail.size() / 3);
 }
 
-TEST(Outputs, TheFirstFailedWriteOfTheTableNamesItsReason)
+TEST(Outputs, AStandardStreamThatFailsFailsTheRun)
 {
-	/* The table short, and past one 4096-byte block: whichever write
-	 * fails, its reason is the one given. */
+	/* The table short, or past one 4096-byte block, to a standard output
+	 * that is closed or full: whichever write fails, its reason is the one
+	 * given.  An unknown option's message to a standard error that is
+	 * closed or full is lost: the table is whole, and the status says it
+	 * all.  Either way the work on the files is done.  (A closed standard
+	 * output of one row is among the closed streams below.) */
 	std::vector<std::string> many = { "-c" };
 	for (int i = 0; i < 70; i++)
 		many.push_back("x");
+	enum { Fine, Closed, Full };
 	const struct {
 		const char *what;
-		bool closed;
+		int out, err;
 		std::vector<std::string> args;
-		const char *err;
+		int status;
+		const char *message;	/* on standard error, where it is a file */
 	} cases[] = {
-		{ ">&-, one row", true, { "-h", "G.nes" }, "Bad file descriptor" },
-		{ ">&-, 70 rows", true, many, "Bad file descriptor" },
-		{ "> /dev/full, one row", false, { "-h", "G.nes" }, "No space left on device" },
-		{ "> /dev/full, 70 rows", false, many, "No space left on device" },
+		{ ">&-, 70 rows", Closed, Fine, many, 1, "cartlog: stdout: Bad file descriptor\n" },
+		{ "> /dev/full, one row", Full, Fine, { "-h", "G.nes" }, 1,
+		  "cartlog: stdout: No space left on device\n" },
+		{ "> /dev/full, 70 rows", Full, Fine, many, 1,
+		  "cartlog: stdout: No space left on device\n" },
+		{ "2>&-, a message", Fine, Closed, { "-cxh", "G.nes" }, 1, "" },
+		{ "2>/dev/full, a message", Fine, Full, { "-cxh", "G.nes" }, 1, "" },
+		{ "2>&-, no message", Fine, Closed, { "-ch", "G.nes" }, 0, "" },
+		{ "2>/dev/full, no message", Fine, Full, { "-ch", "G.nes" }, 0, "" },
 	};
 	std::string skipped;
 	for (const auto &c : cases) {
-		if (!c.closed && !HasFullDevice()) {
+		if ((c.out == Full || c.err == Full) && !HasFullDevice()) {
 			skipped += std::string(skipped.empty() ? "" : ", ") + c.what;
 			continue;
 		}
 		TempDir d;
-		WriteFile(d / "G.nes", MakeImage(ImageDesc()));
+		WriteFile(d / "G.nes", MakeImage(Desc(1, 1)));
 		RunOptions o;
-		o.NoStdout = c.closed;
-		o.Stdout = c.closed ? StdoutFile : StdoutFull;
+		o.NoStdout = c.out == Closed;
+		o.Stdout = c.out == Full ? StdoutFull : StdoutFile;
+		o.NoStderr = c.err == Closed;
+		o.StderrFull = c.err == Full;
 		RunResult r = RunCartlog(d.Path(), c.args, o);
 		EXPECT_EQ(r.Signal, 0) << c.what;
-		EXPECT_EQ(r.Status, 1) << c.what;
-		EXPECT_EQ(r.Err, "cartlog: stdout: " + std::string(c.err) + "\n") << c.what;
-		/* The work on the files was still done. */
-		if (c.args[0] == "-h") {
-			EXPECT_EQ(ReadFile(d / "G.hdr").size(), 16u) << c.what;
+		EXPECT_EQ(r.Status, c.status) << c.what;
+		EXPECT_EQ(r.Err, c.message) << c.what;
+		if (c.out == Fine) {
+			EXPECT_EQ(r.Out, Table(Row("G.nes", kCols16))) << c.what;
 		}
+		if (c.args[1] == "G.nes") {
+			EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), HeaderOf(MakeImage(Desc(1, 1)))))
+			    << c.what;
+		}
+	}
+	/* The usage text, lost, is a failure as ever. */
+	if (HasFullDevice()) {
+		RunOptions o;
+		o.StderrFull = true;
+		TempDir d;
+		EXPECT_EQ(RunCartlog(d.Path(), {}, o).Status, 1);
 	}
 	if (!skipped.empty())
 		GTEST_SKIP() << "no /dev/full here for " << skipped;
@@ -355,43 +378,6 @@ TEST(Outputs, ATableThatTheSystemRefusesNamesItsReason)
 		EXPECT_EQ(r.Err.find('\n'), r.Err.size() - 1) << c.call;
 		EXPECT_EQ(ReadFile(d / "G.hdr").size(), 16u) << c.call;
 	}
-}
-
-TEST(Outputs, MessagesThatMissStandardErrorFailTheRun)
-{
-	/* An unknown option's message to a standard error that is closed or
-	 * full is lost: the table is whole, and the status says it all. */
-	const struct {
-		const char *what;
-		bool closed, full;
-		const char *opts;
-		int status;
-	} cases[] = {
-		{ "2>&-, a message", true, false, "-cx", 1 },
-		{ "2>/dev/full, a message", false, true, "-cx", 1 },
-		{ "2>&-, no message", true, false, "-c", 0 },
-		{ "2>/dev/full, no message", false, true, "-c", 0 },
-	};
-	for (const auto &c : cases) {
-		if (c.full && !HasFullDevice())
-			continue;
-		TempDir d;
-		WriteFile(d / "G.nes", MakeImage(Desc(1, 1)));
-		RunOptions o;
-		o.NoStderr = c.closed;
-		o.StderrFull = c.full;
-		RunResult r = RunCartlog(d.Path(), { c.opts, "G.nes" }, o);
-		EXPECT_EQ(r.Signal, 0) << c.what;
-		EXPECT_EQ(r.Status, c.status) << c.what;
-		EXPECT_EQ(r.Out, Table(Row("G.nes", kCols16))) << c.what;
-	}
-	if (!HasFullDevice())
-		GTEST_SKIP() << "no /dev/full here for the cases of a full standard error";
-	/* The usage text, lost, is a failure as ever. */
-	RunOptions o;
-	o.StderrFull = true;
-	TempDir d;
-	EXPECT_EQ(RunCartlog(d.Path(), {}, o).Status, 1);
 }
 
 TEST(Outputs, EveryDescriptorIsGivenBackAfterItsUse)
