@@ -10,7 +10,11 @@
 #          floating point beyond the Pi 1's VFPv2
 #   armhf  Debian's armhf, ARMv7 and later: an architecture of ARMv7 or below
 #   arm64  64-bit ARM at any page size up to the 16 KiB of the Pi 5's
-#          kernel: every LOAD segment aligned to 16 KiB or more
+#          kernel
+# and for each, the page sizes of the kernels it may run under: every LOAD
+# segment aligned to 64 KiB or more for 32-bit ARM (4, 16 and 64 KiB
+# pages: a Pi 4 or 5 runs 32-bit systems on a 64-bit kernel), to 16 KiB or
+# more for arm64.
 # The build attributes of an ARM binary are those of everything linked
 # into it, start files and static libraries included: the linker keeps the
 # highest that any of them needs.
@@ -28,6 +32,17 @@ fail() {
 # attribute NAME: the value of a build attribute, "" when it is not there.
 attribute() {
 	readelf -A "$bin" | sed -n "s/^ *$1: //p" | head -n 1
+}
+
+# aligned BYTES WHY: fails unless every LOAD segment is aligned to BYTES or
+# more; aligns is then what they are aligned to.
+aligned() {
+	all=$(readelf -lW "$bin" | awk '$1 == "LOAD" { print $NF }')
+	[ -n "$all" ] || fail "it has no LOAD segment"
+	for a in $all; do
+		[ $((a)) -ge "$1" ] || fail "a LOAD segment is aligned to $((a)) bytes, below $2"
+	done
+	aligns=$(printf '%s\n' "$all" | sort -u | paste -sd' ' -)
 }
 
 machine=$(readelf -h "$bin" | sed -n 's/^ *Machine: *//p')
@@ -60,18 +75,14 @@ armv6 | armhf)
 		*) fail "it needs $arch (Tag_CPU_arch)" ;;
 		esac
 	fi
-	echo "check-arm: $bin needs $arch${thumb:+, $thumb}: $kind runs it"
+	aligned 65536 "the 64 KiB pages that some 32-bit ARM systems' kernels have, and the 16 KiB of a Raspberry Pi 5's"
+	echo "check-arm: $bin needs $arch${thumb:+, $thumb}, its LOAD segments aligned to $aligns: $kind runs it at any page size up to 64 KiB"
 	;;
 arm64)
 	[ "$machine" = AArch64 ] ||
 	    fail "it is not 64-bit ARM code"
-	aligns=$(readelf -lW "$bin" | awk '$1 == "LOAD" { print $NF }')
-	[ -n "$aligns" ] || fail "it has no LOAD segment"
-	for a in $aligns; do
-		[ $((a)) -ge 16384 ] || fail "a LOAD segment is aligned to $((a)) bytes, below the 16 KiB pages of the Raspberry Pi 5's kernel"
-	done
-	kinds=$(printf '%s\n' "$aligns" | sort -u | paste -sd' ' -)
-	echo "check-arm: $bin has its LOAD segments aligned to $kinds: any page size up to 16 KiB runs it"
+	aligned 16384 "the 16 KiB pages of the Raspberry Pi 5's kernel"
+	echo "check-arm: $bin has its LOAD segments aligned to $aligns: any page size up to 16 KiB runs it"
 	;;
 *)
 	echo "check-arm: no such kind: $kind" >&2
