@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes sure that what building and testing need is there: CMake at the
 # version that CMakeLists.txt asks for, a build tool for it, a C++17
-# compiler and GoogleTest (found as the build finds it).  Does nothing when
+# compiler and, for the tests, GoogleTest (found as the build finds it),
+# zip and unzip, and on Debian strace.  Does nothing when
 # all of them are.  On Debian, as root, installs everything missing in one
 # go; anywhere else names all of it at once and fails.
 #   tools/deps.sh [--no-tests] [DEBIAN-PACKAGE...]
@@ -57,6 +58,9 @@ missing_tools() {
 		cmake_ok=false
 	fi
 	$tests || return 0
+	if ! command -v zip >/dev/null 2>&1 || ! command -v unzip >/dev/null 2>&1; then
+		echo "zip and unzip, for the README's recipe of zipped images|zip unzip"
+	fi
 	# Some tests watch the tool's calls under strace, and are skipped
 	# without it; on Debian it is one package away.
 	# shellcheck disable=SC2310 # a predicate: its status is its answer
