@@ -12,8 +12,12 @@
 #   tgz-armv6  cartlog-VERSION-Linux-armv6.tar.gz   the static archive for
 #                                                   every 32-bit ARM, the
 #                                                   ARMv6 Pi 1 and Zero too
+#   src        cartlog-VERSION.tar.gz               the source archive, whose
+#                                                   folder cartlog-VERSION/
+#                                                   builds without git
+# and SHA256SUMS, the checksums of every package in OUT, for sha256sum -c.
 #
-#   tools/package.sh OUT [KIND...]       (all eight by default)
+#   tools/package.sh OUT [KIND...]       (all nine by default)
 #
 # CARTLOG_MAINTAINER names the Debian packages' maintainer, as "Name
 # <address>"; a .deb is made only with one.  SOURCE_DATE_EPOCH defaults
@@ -24,7 +28,7 @@
 # asked for need is there, and a run that fails leaves nothing in OUT.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-all_kinds="deb tgz zip deb-arm64 tgz-arm64 deb-armhf tgz-armhf tgz-armv6"
+all_kinds="deb tgz zip deb-arm64 tgz-arm64 deb-armhf tgz-armhf tgz-armv6 src"
 usage() {
 	echo "usage: tools/package.sh OUT [KIND...], KIND one of: $all_kinds" >&2
 	exit 2
@@ -79,6 +83,11 @@ require cpack "to pack" cmake
 require c++ "to build" g++
 if $debs || $tgzs; then
 	require gzip "for the manual page" gzip
+fi
+# shellcheck disable=SC2310 # a predicate: its status is its answer
+if wants src; then
+	require tar "for the source archive" tar
+	require gzip "for the source archive" gzip
 fi
 if $debs; then
 	require dpkg-shlibdeps "for the .deb's Depends" dpkg-dev
@@ -222,6 +231,29 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' HUP INT PIPE TERM
 
+# make_source FILE: the source archive of the tree, everything in a folder
+# cartlog-VERSION/: in a checkout the files that git tracks, elsewhere (a
+# tree that git archive or this archive made) every file less OUT and the
+# build folders, so that both give the same list; every file dated by
+# SOURCE_DATE_EPOCH, owned by root, 0644 or 0755, so that both give the
+# same bytes.
+make_source() {
+	list=$out/source-files
+	if [ -e "$root/.git" ]; then
+		git -c safe.directory="$root" -C "$root" ls-files -z >"$list.all"
+	else
+		(cd "$root" && find . \( -path ./.git -o -path './build*' -o -path ./dist -o \
+		    -path "./${out#"$root"/}" \) -prune -o -type f -print0) |
+		    tr '\0' '\n' | sed 's|^\./||' | tr '\n' '\0' >"$list.all"
+	fi
+	LC_ALL=C sort -z "$list.all" >"$list"
+	rm -f "$list.all"
+	tar -C "$root" --null -T "$list" --transform "s|^|cartlog-$version/|" \
+	    --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+	    --mode='a+rX,u+w,go-w' --format=gnu -cf - | gzip -n -9 >"$1"
+	rm -f "$list"
+}
+
 # make_kind KIND: builds and packs one kind, and prints the package's path.
 make_kind() {
 	kind=$1
@@ -252,6 +284,14 @@ make_kind() {
 		file=$out/cartlog-$version-win64.zip generator=ZIP
 		set --
 		;;
+	src)
+		file=$out/cartlog-$version.tar.gz
+		made="$made
+$file"
+		make_source "$file"
+		printf '%s\n' "$file"
+		return
+		;;
 	esac
 	rm -f "$file"
 	made="$made
@@ -271,5 +311,13 @@ version=$(sed -n 's/^project(cartlog VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLis
 for k in $kinds; do
 	make_kind "$k"
 done
+# The checksums of every package here, this run's and any earlier one's.
+(
+	cd "$out"
+	set -- cartlog*.deb cartlog*.tar.gz cartlog*.zip
+	for f in "$@"; do
+		[ ! -e "$f" ] || sha256sum -- "$f"
+	done
+) >"$out/SHA256SUMS"
 made=""
 rm -rf "$out/_CPack_Packages"
