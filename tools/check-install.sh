@@ -262,3 +262,19 @@ for f in LICENSE.txt README.txt cartlog.txt; do
 	fi
 done
 echo "check-install: $zip holds cartlog.exe and its text files in CR LF"
+
+# The source archive: one folder, named for the version, with the tree as
+# git tracks it and nothing else.
+src=$pkgs/cartlog-$version.tar.gz
+names=$(tar -tzf "$src" | LC_ALL=C sort)
+tracked=$(git -c safe.directory="$root" -C "$root" ls-files | sed "s|^|cartlog-$version/|" | LC_ALL=C sort)
+same "$src" "$tracked" "$names"
+echo "check-install: $src holds the tracked tree in cartlog-$version/"
+
+# And the checksums name every package, and hold.
+listed=$(cut -d' ' -f3 "$pkgs/SHA256SUMS" | sort)
+present=$(cd "$pkgs" && find . -maxdepth 1 -name 'cartlog*' \( -name '*.deb' -o -name '*.tar.gz' -o \
+    -name '*.zip' \) | sed 's|^\./||' | sort)
+same "$pkgs/SHA256SUMS" "$present" "$listed"
+(cd "$pkgs" && sha256sum -c --quiet SHA256SUMS) || fail "$pkgs/SHA256SUMS does not hold"
+echo "check-install: SHA256SUMS names every package, and holds"
