@@ -2,11 +2,18 @@
 # deepest first, each directory that the install is about to create for
 # CARTLOG_INSTALL_DIRS, so that an uninstall can take away what the install
 # made and leave what was there before.  The directories that an earlier
-# install into the same build recorded stay in the record.
+# install from the same build recorded stay in the record while they are
+# there, so that installing again leaves them to the uninstall; those that
+# an uninstall took away go, so that it does not look for them again.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(made "")
 if(EXISTS "${CARTLOG_DIRS_RECORD}")
-  file(STRINGS "${CARTLOG_DIRS_RECORD}" made)
+  file(STRINGS "${CARTLOG_DIRS_RECORD}" earlier)
+  foreach(dir IN LISTS earlier)
+    if(IS_DIRECTORY "${dir}")
+      list(APPEND made "${dir}")
+    endif()
+  endforeach()
 endif()
 foreach(dir IN LISTS CARTLOG_INSTALL_DIRS)
   if(IS_ABSOLUTE "${dir}")
