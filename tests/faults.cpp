@@ -133,12 +133,8 @@ ExpectEachFault(const std::vector<Fault> &cases)
 {
 	int left_out = 0;
 	for (const Fault &c : cases) {
-#ifndef CARTLOG_KERNEL_MOVES
-		if (StrikesTheKernelPath(c.faults)) {
-			left_out++;
+		if (LeftOutHere(c.faults, &left_out))
 			continue;
-		}
-#endif
 		TempDir d;
 		const std::string img = MakeImage(c.desc);
 		WriteFile(d / "G.nes", img);
@@ -173,6 +169,21 @@ StrikesTheKernelPath(const std::string &faults)
 {
 	return faults.find("copy_file_range@") != std::string::npos ||
 	    faults.find("sendfile@") != std::string::npos;
+}
+
+bool
+LeftOutHere(const std::string &faults, int *left_out)
+{
+#ifdef CARTLOG_KERNEL_MOVES
+	(void)faults;
+	(void)left_out;
+	return false;
+#else
+	if (!StrikesTheKernelPath(faults))
+		return false;
+	++*left_out;
+	return true;
+#endif
 }
 
 const char kNoKernelPath[] =

@@ -80,3 +80,8 @@ bool StrikesTheKernelPath(const std::string &faults);
 
 // Why a case or a test that StrikesTheKernelPath is not run.
 extern const char kNoKernelPath[];
+
+// Tells whether a case with these faults is left out of this build, as one
+// that StrikesTheKernelPath where the tool never takes it, counting it in
+// *left_out.
+bool LeftOutHere(const std::string &faults, int *left_out);

@@ -136,12 +136,8 @@ TEST(Inputs, FaultsOfTheByteMovesGiveWhatTheImageCutThereGives)
 	};
 	int left_out = 0;
 	for (const auto &c : cases) {
-#ifndef CARTLOG_KERNEL_MOVES
-		if (StrikesTheKernelPath(c.faults)) {
-			left_out++;
+		if (LeftOutHere(c.faults, &left_out))
 			continue;
-		}
-#endif
 		TempDir d;
 		const std::string img = MakeImage(c.desc), cut = img.substr(0, c.keep);
 		WriteFile(d / "G.nes", img);
