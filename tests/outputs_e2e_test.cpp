@@ -731,11 +731,13 @@ TEST(Outputs, CreatesThatTheSystemRefusesAreNotes)
 		ASSERT_EQ(chmod(h.Path().c_str(), 0755), 0);
 		ASSERT_EQ(chmod((h / "ro/G.nes").c_str(), 0644), 0);
 	}
+	/* The tool's usage text, as nobody, says whether nobody can run it
+	 * where it is built, and, under an emulator, the emulator too. */
+	if (user.User >= 0 && RunCartlog(h.Path(), {}, user).Err.find("Usage: ") == std::string::npos)
+		GTEST_SKIP() << "nobody (user 65534) cannot run the tool where it is built";
 	chmod((h / "ro").c_str(), 0555);
 	r = RunCartlog(h.Path(), { "-cdhp", "ro/G.nes" }, user);
 	chmod((h / "ro").c_str(), 0755);
-	if (user.User >= 0 && r.Status == 127)
-		GTEST_SKIP() << "nobody (user 65534) cannot run the tool where it is built";
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Out, Table(Row("ro/G.nes", kCols32, all)));
 	EXPECT_EQ(DerivedOf(h / "ro/G"), "");
