@@ -57,18 +57,24 @@ if [ ! -x "$zig_dir/zig" ]; then
 fi
 
 # The names that the toolchain files look for, one set for each
-# processor; Zig keeps what it builds of libc++ beside itself.
+# processor; Zig keeps what it builds of libc++ beside itself.  Each is
+# put in place whole, as another build may be running one.
 mkdir -p "$zig_dir/bin"
+# wrapper NAME TEXT: the script NAME in the wrappers' folder.
+wrapper() {
+	printf '%s\n' "#!/bin/sh" "$2" >"$zig_dir/bin/$1.$$"
+	chmod +x "$zig_dir/bin/$1.$$"
+	mv -f "$zig_dir/bin/$1.$$" "$zig_dir/bin/$1"
+}
 for arch in aarch64 x86_64; do
 	for tool in cc c++; do
-		printf '#!/bin/sh\nZIG_GLOBAL_CACHE_DIR=%s/cache exec %s/zig %s -target %s-macos "$@"\n' \
-		    "$zig_dir" "$zig_dir" "$tool" "$arch" >"$zig_dir/bin/$arch-macos-$tool"
+		wrapper "$arch-macos-$tool" \
+		    "ZIG_GLOBAL_CACHE_DIR=$zig_dir/cache exec $zig_dir/zig $tool -target $arch-macos \"\$@\""
 	done
 	for tool in ar ranlib; do
-		printf '#!/bin/sh\nexec %s/zig %s "$@"\n' "$zig_dir" "$tool" >"$zig_dir/bin/$arch-macos-$tool"
+		wrapper "$arch-macos-$tool" "exec $zig_dir/zig $tool \"\$@\""
 	done
 done
-chmod +x "$zig_dir/bin/"*
 PATH=$zig_dir/bin:$PATH
 jobs=$(nproc)
 
