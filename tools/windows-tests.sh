@@ -18,7 +18,11 @@ WINEPREFIX=$(cd "$build/wineprefix" && pwd)
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="	# no Mono or Gecko installers
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
-# The wine server started here stops with the script, failed or not.
+# The wine server started here stops with the script, failed or not.  It
+# stays up until then: left to itself it leaves whenever no test runs, and
+# tests that start together would race to start it again.
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wineserver -k 2>/dev/null || true
+wineserver -p
 wineboot --init >/dev/null 2>&1 || true
 ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$jobs"
