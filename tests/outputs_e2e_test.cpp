@@ -311,6 +311,7 @@ TEST(Outputs, AStandardStreamThatFailsFailsTheRun)
 		{ "2>&-, no message", Fine, Closed, { "-ch", "G.nes" }, 0, "" },
 		{ "2>/dev/full, no message", Fine, Full, { "-ch", "G.nes" }, 0, "" },
 	};
+	const std::string img = MakeImage(Desc(1, 1));
 	std::string skipped;
 	for (const auto &c : cases) {
 		if ((c.out == Full || c.err == Full) && !HasFullDevice()) {
@@ -318,7 +319,7 @@ TEST(Outputs, AStandardStreamThatFailsFailsTheRun)
 			continue;
 		}
 		TempDir d;
-		WriteFile(d / "G.nes", MakeImage(Desc(1, 1)));
+		WriteFile(d / "G.nes", img);
 		RunOptions o;
 		o.NoStdout = c.out == Closed;
 		o.Stdout = c.out == Full ? StdoutFull : StdoutFile;
@@ -332,8 +333,7 @@ TEST(Outputs, AStandardStreamThatFailsFailsTheRun)
 			EXPECT_EQ(r.Out, Table(Row("G.nes", kCols16))) << c.what;
 		}
 		if (c.args[1] == "G.nes") {
-			EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), HeaderOf(MakeImage(Desc(1, 1)))))
-			    << c.what;
+			EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), HeaderOf(img))) << c.what;
 		}
 	}
 	/* The usage text, lost, is a failure as ever. */
