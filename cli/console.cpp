@@ -3,8 +3,6 @@
 #include <errno.h>
 #include <stdarg.h>
 
-#include "cli/failures.h"
-
 #ifdef _WIN32
 #include <io.h>
 #include <string.h>
@@ -14,19 +12,19 @@
 /* Writes text to a stream, noting its first failure while errno still
  * says why; later ones leave the first reason alone. */
 static void
-ToStream(FILE *out, const char *fmt, va_list ap)
+ToStream(Stream *out, const char *fmt, va_list ap)
 {
-	int was = ferror(out);
+	int was = ferror(out->File);
 
 	errno = 0;
-	(void)vfprintf(out, fmt, ap);
-	if (!was && ferror(out))
+	(void)vfprintf(out->File, fmt, ap);
+	if (!was && ferror(out->File))
 		NoteWriteError(out, errno);
 }
 
 #ifndef _WIN32
 void
-Print(FILE *out, const char *fmt, ...)
+Print(Stream *out, const char *fmt, ...)
 {
 	va_list ap;
 
@@ -168,10 +166,10 @@ ToConsole(HANDLE h, const char *text, int n)
 }
 
 void
-Print(FILE *out, const char *fmt, ...)
+Print(Stream *out, const char *fmt, ...)
 {
 	va_list ap;
-	HANDLE h = ConsoleOf(out);
+	HANDLE h = ConsoleOf(out->File);
 	int n;
 
 	va_start(ap, fmt);
@@ -184,12 +182,12 @@ Print(FILE *out, const char *fmt, ...)
 	va_end(ap);
 	/* A console that failed once has lost text: what follows would only
 	 * be out of place. */
-	if (n < 0 || FailureNoted(out))
+	if (n < 0 || out->Failed)
 		return;
 	if (n >= (int)sizeof Text)
 		n = (int)sizeof Text - 1;
 	/* Whatever the stream still holds goes first. */
-	(void)fflush(out);
+	(void)fflush(out->File);
 	if (ToConsole(h, Text, n) != 0) {
 		errno = GetLastError() == ERROR_NO_DATA ? EPIPE : EIO;
 		NoteWriteError(out, errno);

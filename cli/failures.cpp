@@ -6,12 +6,12 @@
 #include <windows.h>
 #endif
 
-/* The first failed write of each stream written to, and its errno. */
-enum { StreamsMax = 4 };
-static struct {
-	FILE *Stream;
-	int Errno;
-} Failures[StreamsMax];
+Stream
+StreamOf(FILE *f)
+{
+	Stream s = { f, 0, 0 };
+	return s;
+}
 
 int
 WriteErrno(int err)
@@ -27,50 +27,18 @@ WriteErrno(int err)
 	return err;
 }
 
-/* Where out's failure is noted, or NULL. */
-static int *
-FailureOf(FILE *out)
-{
-	for (int i = 0; i < StreamsMax; i++)
-		if (Failures[i].Stream == out)
-			return &Failures[i].Errno;
-	return NULL;
-}
-
 void
-NoteWriteError(FILE *out, int err)
+NoteWriteError(Stream *out, int err)
 {
-	if (FailureOf(out) != NULL)
+	if (out->Failed)
 		return;
-	for (int i = 0; i < StreamsMax; i++) {
-		if (Failures[i].Stream == NULL) {
-			Failures[i].Stream = out;
-			Failures[i].Errno = WriteErrno(err);
-			return;
-		}
-	}
-	/* No room: the stream's own error flag still tells. */
+	out->Failed = 1;
+	out->Errno = WriteErrno(err);
 }
 
 int
-FailureNoted(FILE *out)
+WriteFailed(const Stream *out, int *reason)
 {
-	return FailureOf(out) != NULL;
-}
-
-int
-WriteFailed(FILE *out, int *reason)
-{
-	const int *noted = FailureOf(out);
-
-	*reason = noted != NULL ? *noted : 0;
-	return noted != NULL || ferror(out);
-}
-
-void
-ForgetStream(FILE *out)
-{
-	for (int i = 0; i < StreamsMax; i++)
-		if (Failures[i].Stream == out)
-			Failures[i].Stream = NULL;
+	*reason = out->Failed ? out->Errno : 0;
+	return out->Failed || ferror(out->File);
 }

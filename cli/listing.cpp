@@ -7,7 +7,6 @@
 #include "cli/failures.h"
 #include "cli/table.h"
 #include "common/options.h"
-#include "fileio/derived.h"
 #include "fileio/input.h"
 #include "fileio/signals.h"
 #include "fileio/stdfds.h"
@@ -19,7 +18,21 @@
 enum { NotesMax = 1024 };
 
 void
-Usage(FILE *err, const char *prog)
+BeginRun(Run *run, FILE *out, FILE *err)
+{
+	run->Out = StreamOf(out);
+	run->Err = StreamOf(err);
+	BeginFileRun(&run->Files);
+}
+
+void
+EndRun(Run *run)
+{
+	EndFileRun(&run->Files);
+}
+
+void
+Usage(Stream *err, const char *prog)
 {
 	Print(err,
 	    "CARTLOG .NES File Processor\n"
@@ -39,8 +52,9 @@ IsFileArgument(const char *arg)
 }
 
 void
-ParseOptions(int argc, char *const argv[], FILE *err)
+ParseOptions(int argc, char *const argv[], Stream *err)
 {
+	UseANSI = CheckSize = CheckDouble = WriteHeader = WritePRM = 0;
 	for (int i = 1; i < argc; i++) {
 		if (IsFileArgument(argv[i]))
 			continue;
@@ -98,14 +112,17 @@ AddScanNotes(char *notes, int result)
 		AddNote(notes, "[Failed writing PASOFAMI files]");
 }
 
-void
-ListFile(FILE *out, const char *name)
+/* Lists one image as a row of the run's table, after whatever scan,
+ * derived files and header copy the options ask for. */
+static void
+ListFile(Run *run, const char *name)
 {
+	Stream *out = &run->Out;
 	InFile in;
 	RomHeader h;
 	char notes[NotesMax] = "";
 
-	if (OpenInput(&in, name) != 0) {
+	if (OpenInput(&in, &run->Files, name) != 0) {
 		Error(out, name, "Couldn't open file");
 		return;
 	}
@@ -120,9 +137,9 @@ ListFile(FILE *out, const char *name)
 			/* One length for the whole walk, taken before anything
 			 * is written, whatever then happens to the file. */
 			LookAtInput(&in);
-			AddScanNotes(notes, Scan(&in, &h, name));
+			AddScanNotes(notes, Scan(&in, &h));
 		}
-		if (WriteHeader && WriteHeaderCopy(name, &h, &in) != 0)
+		if (WriteHeader && WriteHeaderCopy(&h, &in) != 0)
 			AddNote(notes, "[Failed writing header]");
 		PrintRow(out, name, &h, notes);
 	}
@@ -132,18 +149,17 @@ ListFile(FILE *out, const char *name)
 /* Flushes and closes out; on failure says so on err, naming the first
  * failure's reason, and returns 1. */
 static int
-FinishOutput(FILE *out, FILE *err, const char *prog)
+FinishOutput(Stream *out, Stream *err, const char *prog)
 {
 	int failed, reason;
 
 	/* What is still buffered goes out now. */
 	errno = 0;
-	if (fflush(out) != 0)
+	if (fflush(out->File) != 0)
 		NoteWriteError(out, errno);
 	failed = WriteFailed(out, &reason);
-	ForgetStream(out);
 	errno = 0;
-	if (fclose(out) != 0 && !failed) {
+	if (fclose(out->File) != 0 && !failed) {
 		failed = 1;
 		reason = WriteErrno(errno);
 	}
@@ -156,11 +172,11 @@ FinishOutput(FILE *out, FILE *err, const char *prog)
 
 /* Tells whether everything written to err reached it. */
 static int
-ErrorsWritten(FILE *err)
+ErrorsWritten(Stream *err)
 {
 	int reason;
 
-	if (fflush(err) != 0)
+	if (fflush(err->File) != 0)
 		NoteWriteError(err, errno);
 	return !WriteFailed(err, &reason);
 }
@@ -173,41 +189,60 @@ ProgramName(int argc, char *argv[])
 }
 
 int
-Listing(int argc, char *argv[], FILE *out, FILE *err)
+ListArguments(Run *run, int argc, char *argv[])
 {
 	int status;
 
 	if (argc < 2) {
-		Usage(err, ProgramName(argc, argv));
-		(void)ErrorsWritten(err);
+		Usage(&run->Err, ProgramName(argc, argv));
+		(void)ErrorsWritten(&run->Err);
 		return 1;
 	}
-	ParseOptions(argc, argv, err);
-	SetTableOutput(fileno(out));
-	PrintHead(out);
+	ParseOptions(argc, argv, &run->Err);
+	NameTable(&run->Files, fileno(run->Out.File));
+	PrintHead(&run->Out);
 	for (int i = 1; i < argc; i++)
 		if (IsFileArgument(argv[i]))
-			ListFile(out, argv[i]);
-	PrintFoot(out);
-	status = FinishOutput(out, err, argv[0]);
+			ListFile(run, argv[i]);
+	PrintFoot(&run->Out);
+	status = FinishOutput(&run->Out, &run->Err, argv[0]);
 	/* A message that did not reach its reader fails the run as well,
 	 * though nothing is left to say so. */
-	if (!ErrorsWritten(err))
+	if (!ErrorsWritten(&run->Err))
 		status = 1;
+	return status;
+}
+
+int
+Listing(int argc, char *argv[], FILE *out, FILE *err)
+{
+	Run run;
+	int status;
+
+	BeginRun(&run, out, err);
+	status = ListArguments(&run, argc, argv);
+	EndRun(&run);
 	return status;
 }
 
 int
 ToolMain(int argc, char *argv[])
 {
+	Run run;
+
+	BeginRun(&run, stdout, stderr);
 	/* Standard input may stay closed: nothing reads it, and an image
 	 * opened in its place is read like any other.  The table and the
 	 * messages must not go where no standard stream was. */
 	if (GuardStandardDescriptors() & (LostStdout | LostStderr)) {
-		Print(stderr, "%s: /dev/null: %s\n", ProgramName(argc, argv), strerror(errno));
-		(void)ErrorsWritten(stderr);
+		Print(&run.Err, "%s: /dev/null: %s\n", ProgramName(argc, argv),
+		    strerror(errno));
+		(void)ErrorsWritten(&run.Err);
 		return 1;
 	}
 	CatchWriteSignals();
-	return Listing(argc, argv, stdout, stderr);
+	/* The process ends with the run, and its end gives back what the
+	 * run holds: a close of the null device would be a call for
+	 * nothing. */
+	return ListArguments(&run, argc, argv);
 }

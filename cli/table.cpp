@@ -28,19 +28,19 @@ ColourOff(void)
 }
 
 void
-PrintHead(FILE *out)
+PrintHead(Stream *out)
 {
 	Print(out, "%s%s%s", Border, HeaderRow, Border);
 }
 
 void
-PrintFoot(FILE *out)
+PrintFoot(Stream *out)
 {
 	Print(out, "%s", Border);
 }
 
 void
-PrintRow(FILE *out, const char *name, const RomHeader *h, const char *notes)
+PrintRow(Stream *out, const char *name, const RomHeader *h, const char *notes)
 {
 	char map[16] = "   ";
 	char vrom[16] = "      ";
@@ -62,7 +62,7 @@ PrintRow(FILE *out, const char *name, const RomHeader *h, const char *notes)
 }
 
 void
-Error(FILE *out, const char *name, const char *text)
+Error(Stream *out, const char *name, const char *text)
 {
 	Print(out, "| %-28s |%s %-20s %s|\n", name, ErrorColour(), text,
 	    ColourOff());

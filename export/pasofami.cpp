@@ -15,35 +15,31 @@ static const char MapperCodes[3][17] = {
 	"  C N           ",
 };
 
-int
+void
 FormatPrm(const RomHeader *h, unsigned char prm[PrmSize])
 {
 	unsigned m = Mapper(h);
 	char line[PrmSize + 1];	/* and snprintf's NUL */
-	int len;
 
-	len = snprintf(line, sizeof line,
+	/* Every conversion is one character: the text is PrmSize long. */
+	(void)snprintf(line, sizeof line,
 	    "%c%c%c %c     SLR %c S%c         X022A\r\n"
 	    "1234567890123456789012345678901234\r\n\x1a",
 	    h->Flags & FlagVertical ? 'V' : 'H',
 	    MapperCodes[0][m], MapperCodes[1][m], MapperCodes[2][m],
 	    h->Flags & FlagBattery ? 'E' : ' ',
 	    m != 0 ? 'M' : ' ');
-	if (len != PrmSize)
-		return -1;
 	memcpy(prm, line, PrmSize);
-	return 0;
 }
 
 int
-WritePrmFile(const char *name, const RomHeader *h, InFile *in)
+WritePrmFile(const RomHeader *h, InFile *in)
 {
 	unsigned char prm[PrmSize];
 	OutFile out;
 
-	if (FormatPrm(h, prm) != 0)
-		return -1;
-	CreateDerived(&out, name, ".prm", in);
+	FormatPrm(h, prm);
+	CreateDerived(&out, ".prm", in);
 	WriteOut(&out, prm, PrmSize);
 	return CloseOut(&out);
 }

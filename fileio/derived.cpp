@@ -1,47 +1,23 @@
 #include "fileio/derived.h"
 
 #include <errno.h>
+#include <string.h>
 
 #include "common/changeext.h"
 #include "fileio/fileid.h"
 #include "fileio/input.h"
+#include "fileio/run.h"
 #include "fileio/signals.h"
 #include "fileio/sys.h"
-
-/* What is known of the file that the table goes to. */
-static enum {
-	TableNone,	/* no table, or none that a name can lead to */
-	TableKnown,	/* TableId is its identity */
-	TableUnknown,	/* there is one, but which file it is cannot be had */
-} TableFile = TableNone;
-static FileId TableId;
-
-void
-SetTableOutput(int fd)
-{
-	FileFacts facts;
-
-	if (fd < 0)
-		TableFile = TableNone;
-	else if (LookAt(fd, &facts) != 0)
-		TableFile = TableUnknown;
-	else if (facts.Known) {
-		TableFile = TableKnown;
-		TableId = facts.Id;
-	} else
-		/* Windows tells no identity of a console or a pipe, and no
-		 * derived name leads to either. */
-		TableFile = facts.Regular ? TableUnknown : TableNone;
-}
 
 /* Tells whether id may be the table's file: where the table's own
  * identity is not known, any file may. */
 static int
-IsTable(const FileId *id)
+IsTable(const FileRun *run, const FileId *id)
 {
-	if (TableFile == TableUnknown)
+	if (run->Table == TableUnknown)
 		return 1;
-	return TableFile == TableKnown && SameFile(id, &TableId);
+	return run->Table == TableKnown && SameFile(id, &run->TableId);
 }
 
 OutFile
@@ -70,7 +46,7 @@ OpenWithoutEmptying(const char *name)
 static int
 Forbidden(const InFile *in, const FileFacts *facts)
 {
-	return !facts->Known || IsInput(in, &facts->Id) || IsTable(&facts->Id);
+	return !facts->Known || IsInput(in, &facts->Id) || IsTable(in->Run, &facts->Id);
 }
 
 /* Makes the existing file open as fd ready to be written from its start:
@@ -112,14 +88,19 @@ TakeExisting(const char *name, InFile *in)
 }
 
 void
-CreateDerived(OutFile *out, const char *image, const char *ext, InFile *in)
+CreateDerived(OutFile *out, const char *ext, InFile *in)
 {
 	char name[NameMax];
 	int fd;
 
 	*out = NoOutput();
 	out->Failed = 1;
-	if (DeriveName(name, sizeof name, image, ext) == NULL)
+	if (DeriveName(name, sizeof name, in->Name, ext) == NULL)
+		return;
+	/* The image's own name (G.hdr under -h) is the image, whatever its
+	 * file system's inode numbers say: some number a file anew at every
+	 * look. */
+	if (strcmp(name, in->Name) == 0)
 		return;
 
 	/* A name that is new is neither the input nor the table: one call. */
@@ -138,10 +119,29 @@ Writable(const OutFile *out)
 	return out != NULL && out->Fd >= 0 && !out->Failed;
 }
 
-long long
-OutputSize(const OutFile *out)
+/* One call that puts up to n bytes at the end of out: a write of buf, or
+ * where buf is NULL the kernel's copy of the input's bytes at offset at.
+ * The only place where a derived file is written: a SIGPIPE that it raises
+ * fails this call alone.  Returns what the call returns. */
+static long long
+PutSome(OutFile *out, const void *buf, InFile *in, long long at, size_t n)
 {
-	return out->Size;
+	long long r = -1;
+
+	WritingDerived = 1;
+	if (buf != NULL)
+		r = WriteSome(out->Fd, buf, n);
+#ifdef CARTLOG_KERNEL_MOVES
+	else {
+		off_t from = (off_t)at;
+		r = copy_file_range(in->Fd, &from, out->Fd, NULL, n, 0);
+	}
+#else
+	(void)in;
+	(void)at;
+#endif
+	WritingDerived = 0;
+	return r;
 }
 
 void
@@ -152,10 +152,7 @@ WriteOut(OutFile *out, const void *buf, long long n)
 	if (!Writable(out))
 		return;
 	while (n > 0) {
-		size_t ask = OneCall(n);
-		WritingDerived = 1;
-		long long w = WriteSome(out->Fd, p, ask);
-		WritingDerived = 0;
+		long long w = PutSome(out, p, NULL, 0, OneCall(n));
 		if (w < 0 && errno == EINTR)
 			continue;
 		/* Nothing written is no progress either: never wait on it. */
@@ -168,6 +165,22 @@ WriteOut(OutFile *out, const void *buf, long long n)
 		out->Size += w;
 	}
 }
+
+#ifdef CARTLOG_KERNEL_MOVES
+long long
+CopyInKernel(OutFile *out, InFile *in, long long at, long long n)
+{
+	for (;;) {
+		long long r = PutSome(out, NULL, in, at, OneCall(n));
+		if (r < 0 && errno == EINTR)
+			continue;
+		if (r <= 0)
+			return 0;
+		out->Size += r;
+		return r;
+	}
+}
+#endif
 
 void
 FailOut(OutFile *out)

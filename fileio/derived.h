@@ -12,25 +12,20 @@ struct InFile;
 // and its failure note.
 enum { NameMax = 4096 + 16 };
 
-// A derived file open for writing.  Its fields are the file layer's: the
-// byte path's kernel copy uses them too, and the rest of the tool, and the
-// tests, go through the calls below.
+// A derived file open for writing.  Its fields are this file's own: the
+// rest of the tool, and the tests, go through the calls below.
 struct OutFile {
 	int Fd;
 	int Failed;	// something went wrong: it cannot hold what it was due
 	long long Size;	// bytes it holds: it starts empty
 };
 
-// Names the descriptor that the table goes to, or -1 for none, so that no
-// derived file is ever that file; looks at which file it is now, once.
-// Where that cannot be learnt, no existing file is taken for a derived one.
-void SetTableOutput(int fd);
-
-// Creates or truncates the file named like image but with extension ext,
-// for binary writing, unless it is the input or the table's file.  out is
-// then failed and never opened when it cannot be, or when the name does
-// not fit.
-void CreateDerived(OutFile *out, const char *image, const char *ext, InFile *in);
+// Creates or truncates the file named like the input but with extension
+// ext, for binary writing, unless it is the input or the run's table: a
+// name that is the input's own, character for character, or one that
+// leads to the same file.  out is then failed and never opened when it
+// cannot be, or when the name does not fit.
+void CreateDerived(OutFile *out, const char *ext, InFile *in);
 
 // An output that was never opened: writes to it are dropped.
 OutFile NoOutput(void);
@@ -38,12 +33,16 @@ OutFile NoOutput(void);
 // Tells whether out is open and nothing has failed on it yet.
 int Writable(const OutFile *out);
 
-// The bytes out holds.
-long long OutputSize(const OutFile *out);
-
 // Writes n bytes to out if it is writable; marks it failed at the first
 // write that fails or makes no progress, which Writable then tells.
 void WriteOut(OutFile *out, const void *buf, long long n);
+
+// Copies up to n bytes of the input at offset at to the end of out, which
+// is writable, in the kernel, with one call.  Returns how many it copied;
+// 0 where it cannot say why none were, which leaves the bytes to the
+// block, and out as it was.  Only where the kernel copies between files
+// (CARTLOG_KERNEL_MOVES).
+long long CopyInKernel(OutFile *out, InFile *in, long long at, long long n);
 
 // Marks out failed: it cannot have the bytes it was due.
 void FailOut(OutFile *out);

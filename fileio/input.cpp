@@ -6,9 +6,11 @@
 #include "fileio/sys.h"
 
 int
-OpenInput(InFile *in, const char *name)
+OpenInput(InFile *in, FileRun *run, const char *name)
 {
 	memset(in, 0, sizeof *in);
+	in->Name = name;
+	in->Run = run;
 	in->Fd = open(name, O_RDONLY | O_BINARY | O_CLOEXEC);
 	return in->Fd < 0 ? -1 : 0;
 }
@@ -58,12 +60,6 @@ InputPos(const InFile *in)
 }
 
 int
-InputHeldToSize(const InFile *in)
-{
-	return in->Sized;
-}
-
-int
 InputByOffset(const InFile *in)
 {
 	return in->ByOffset;
@@ -110,7 +106,8 @@ ReadOnce(InFile *in, long long at, void *buf, size_t n)
 		in->ByOffset = 0;
 	}
 #endif
-	/* Windows has no read by offset: a regular file is put at the offset
+	/* Windows' C runtime has no pread (Windows itself reads at an offset
+	 * only through its own handles): a regular file is put at the offset
 	 * for each read, and can be read again all the same. */
 	if (SeekInputTo(in, at) != 0)
 		return 0;

@@ -4,11 +4,17 @@
 
 #include "fileio/fileid.h"
 
-// An image open for reading.  Its fields are the file layer's: the byte
-// path's kernel calls use them too, and the rest of the tool, and the
-// tests, go through the calls below.
+struct FileRun;
+
+// An image open for reading, within the run that its bytes are moved
+// through.  Its fields are the file layer's: the byte path's kernel calls
+// use them too, and the rest of the tool, and the tests, go through the
+// calls below.
 struct InFile {
 	int Fd;
+	const char *Name;	// as it was opened by, which its derived
+				// names are made from
+	FileRun *Run;
 	int Looked;	// LookAtInput has run, whether or not it learnt anything
 	int Sized;	// the length at the look can be believed: read no further
 	int ByOffset;	// read by offset, so that bytes can be had again;
@@ -20,8 +26,9 @@ struct InFile {
 	FileFacts Facts;	// what the look found
 };
 
-// Opens name for binary reading.  Returns 0, or -1 when it cannot be opened.
-int OpenInput(InFile *in, const char *name);
+// Opens name for binary reading, as an image of run; name must last as
+// long as the input.  Returns 0, or -1 when it cannot be opened.
+int OpenInput(InFile *in, FileRun *run, const char *name);
 
 // Closes the input.
 void CloseInput(InFile *in);
@@ -44,9 +51,6 @@ int IsInput(const InFile *in, const FileId *id);
 
 // The offset of the next byte of the input.
 long long InputPos(const InFile *in);
-
-// Tells whether the input is read no further than its length at the look.
-int InputHeldToSize(const InFile *in);
 
 // Tells whether the input is read by offset, so that the same bytes can
 // be had more than once; otherwise every byte comes once, in order.

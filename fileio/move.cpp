@@ -6,8 +6,8 @@
  *  1. In the kernel: copy_file_range(2) to the output, or sendfile(2) to
  *     the null device where no file takes the bytes.  Only by offset, from
  *     a regular input; nothing passes through the process.
- *  2. Through the block: read, then written to every output.  Reads and
- *     writes apart, so a read that fails ends the data, and says for
+ *  2. Through the run's block: read, then written to every output.  Reads
+ *     and writes apart, so a read that fails ends the data, and says for
  *     certain where the input ends, while a write that fails only fails
  *     its output.  The only way for an input read in order.
  *  3. For two outputs of an input read by offset, each gets a copy of its
@@ -22,29 +22,21 @@
 
 #include "fileio/derived.h"
 #include "fileio/input.h"
-#include "fileio/signals.h"
+#include "fileio/run.h"
 #include "fileio/sys.h"
 
 #ifdef CARTLOG_KERNEL_MOVES
 #include <sys/sendfile.h>
-#endif
 
-/* Where bytes go through the process: a pipe's data, and whatever the
- * kernel will not copy or pass over. */
-static unsigned char Block[BlockSize];
-
-#ifdef CARTLOG_KERNEL_MOVES
 /* The null device, where bytes that no file takes are sent: opened at the
- * first need and kept for the run, a descriptor of its own all along.
- * Returns it, or -1 when it could not be opened. */
+ * run's first need and kept to its end, a descriptor of its own all
+ * along.  Returns it, or -1 when it could not be opened. */
 static int
-OpenNullOnce(void)
+NullOf(FileRun *run)
 {
-	static int fd = -2;	/* not opened yet */
-
-	if (fd == -2)
-		fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-	return fd;
+	if (run->Null == NullNotYet)
+		run->Null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+	return run->Null;
 }
 
 /* Passes over up to n bytes at offset at in the kernel, which reads them
@@ -54,7 +46,7 @@ OpenNullOnce(void)
 static long long
 PassOver(InFile *in, long long at, long long n)
 {
-	int null = OpenNullOnce();
+	int null = NullOf(in->Run);
 
 	if (null < 0)
 		return 0;
@@ -66,62 +58,51 @@ PassOver(InFile *in, long long at, long long n)
 		return r > 0 ? r : 0;
 	}
 }
-
-/* Copies up to n bytes of the input at offset at to the end of out, which
- * is writable, in the kernel, with one call.  Returns how many it copied;
- * 0 where it cannot say why none were, which leaves the bytes to the
- * block. */
-static long long
-KernelCopyTo(OutFile *out, InFile *in, long long at, long long n)
-{
-	for (;;) {
-		off_t from = (off_t)at;
-		WritingDerived = 1;
-		long long r = copy_file_range(in->Fd, &from, out->Fd, NULL,
-		    OneCall(n), 0);
-		WritingDerived = 0;
-		if (r < 0 && errno == EINTR)
-			continue;
-		if (r <= 0)
-			return 0;
-		out->Size += r;
-		return r;
-	}
-}
+#endif
 
 /* 1. Moves up to n bytes at offset at in the kernel: copied to out, or
  * passed over where out is NULL.  Returns how many moved; stops at the
  * first call that moves none, whatever the reason, and leaves the rest to
- * the block, which can tell the reasons apart. */
+ * the block, which can tell the reasons apart.  None where the input is
+ * read in order, or the system has no such calls. */
 static long long
 InKernel(InFile *in, long long at, long long n, OutFile *out)
 {
 	long long done = 0;
 
+#ifdef CARTLOG_KERNEL_MOVES
+	if (!InputByOffset(in))
+		return 0;
 	while (done < n) {
-		long long r = out != NULL ? KernelCopyTo(out, in, at + done, n - done) :
+		long long r = out != NULL ? CopyInKernel(out, in, at + done, n - done) :
 		    PassOver(in, at + done, n - done);
 		if (r <= 0)
 			break;
 		done += r;
 	}
+#else
+	(void)in;
+	(void)at;
+	(void)n;
+	(void)out;
+#endif
 	return done;
 }
-#endif
 
-/* 2. Reads up to n bytes at offset at through the block, writing them to
- * a and to b, where each is given.  Returns how many came. */
+/* 2. Reads up to n bytes at offset at through the run's block, writing
+ * them to a and to b, where each is given.  Returns how many came. */
 static long long
 ThroughBlock(InFile *in, long long at, long long n, OutFile *a, OutFile *b)
 {
+	unsigned char *block = in->Run->Block;
 	long long all = 0;
 
 	while (all < n) {
 		long long want = n - all < (long long)BlockSize ? n - all :
 		    (long long)BlockSize;
-		long long got = ReadAt(in, at + all, Block, want);
-		WriteOut(a, Block, got);
-		WriteOut(b, Block, got);
+		long long got = ReadAt(in, at + all, block, want);
+		WriteOut(a, block, got);
+		WriteOut(b, block, got);
 		all += got;
 		if (got < want)
 			break;
@@ -129,17 +110,14 @@ ThroughBlock(InFile *in, long long at, long long n, OutFile *a, OutFile *b)
 	return all;
 }
 
-/* Moves up to n bytes of an input read by offset at offset at to out, or
- * passes over them where out is NULL: in the kernel first, then through
- * the block from where it stopped.  Returns how many came. */
+/* Moves up to n bytes at offset at to out, or passes over them where out
+ * is NULL: in the kernel first, then through the block from where it
+ * stopped.  Returns how many came. */
 static long long
 CopyOrPass(InFile *in, long long at, long long n, OutFile *out)
 {
-	long long done = 0;
+	long long done = InKernel(in, at, n, out);
 
-#ifdef CARTLOG_KERNEL_MOVES
-	done = InKernel(in, at, n, out);
-#endif
 	if (done < n)
 		done += ThroughBlock(in, at + done, n - done, out, NULL);
 	return done;

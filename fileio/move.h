@@ -1,15 +1,11 @@
 // Moving an input's bytes: read and dropped, or copied to derived files, in
-// the kernel where it can and through a block of memory where it cannot.
+// the kernel where it can and through the run's block where it cannot.
 // No byte is skipped unread, since only reading it tells that it is there;
 // the count returned is of the bytes that came, whatever the outputs took.
 #pragma once
 
 struct InFile;
 struct OutFile;
-
-// Bytes moved at a time where the kernel does not move them: one read's
-// worth.
-enum { BlockSize = 32768 };
 
 // Reads up to n bytes at the input's position and drops them.  Returns how
 // many came: fewer only where the data ends or a read fails.

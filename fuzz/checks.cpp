@@ -9,10 +9,24 @@
 #include "tests/e2e.h"
 #include "tools/imagegen.h"
 
+static std::string Scratch;
+
+/* Empties the scratch directory, then removes it. */
+static void
+LeaveScratchDirectory()
+{
+	if (chdir(Scratch.c_str()) == 0)
+		for (const std::string &name : NamesIn("."))
+			(void)unlink(name.c_str());
+	if (chdir("/") == 0)
+		(void)rmdir(Scratch.c_str());
+}
+
 void
 EnterScratchDirectory()
 {
-	if (chdir(NewScratchDir("cartlog-fuzz-").c_str()) != 0)
+	Scratch = NewScratchDir("cartlog-fuzz-");
+	if (chdir(Scratch.c_str()) != 0 || atexit(LeaveScratchDirectory) != 0)
 		abort();
 }
 
@@ -85,6 +99,17 @@ CutDue(const std::string &image, const Layout &l)
 {
 	return l.rom == 2 && l.trainer == 0 &&
 	    image.size() > 16 + 16384 && EqualPositions(image, l) >= 8192;
+}
+
+std::string
+TableRow(const std::string &table)
+{
+	const std::string head = kHead, foot = kBorder;
+	Require(table.size() >= head.size() + foot.size() &&
+	    table.compare(0, head.size(), head) == 0 &&
+	    table.compare(table.size() - foot.size(), foot.size(), foot) == 0,
+	    "table without its head or its foot");
+	return table.substr(head.size(), table.size() - head.size() - foot.size());
 }
 
 void

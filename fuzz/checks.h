@@ -6,11 +6,16 @@
 
 #include "tests/files.h"
 
-// Moves into a fresh directory of its own, so that derived files land there.
+// Moves into a fresh directory of its own, so that derived files land there;
+// it is removed, with all that it holds, when the process exits.
 void EnterScratchDirectory();
 
 // Stops the fuzzer with msg when cond does not hold.
 void Require(bool cond, const char *msg);
+
+// The one row of a table: what lies between its head and its foot, which
+// must be there.
+std::string TableRow(const std::string &table);
 
 // Checks the row that the tool printed for image, listed under name.
 void CheckRow(const std::string &out, const std::string &name,

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cli/listing.h"
-#include "common/options.h"
 #include "fuzz/checks.h"
 
 extern "C" int
@@ -41,7 +40,6 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	argv.push_back(nullptr);
 	int argc = (int)args.size();
 
-	UseANSI = WriteHeader = CheckSize = WritePRM = CheckDouble = 0;
 	int status = 0;
 	std::string out;
 	std::string err = Capture([&](FILE *e) {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "cli/listing.h"
-#include "common/options.h"
 #include "fuzz/checks.h"
 
 extern "C" int
@@ -27,12 +26,18 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		unlink((std::string("img") + ext).c_str());
 	WriteFile("img.nes", image);
 
-	UseANSI = size > 7 && (data[7] & 1);
-	CheckSize = CheckDouble = WriteHeader = WritePRM = 1;
-	std::string out = Capture([](FILE *f) { ListFile(f, "img.nes"); });
-
+	/* A run of its own each time, as the tool makes one. */
+	char prog[] = "cartlog", coloured[] = "-acdhp", plain[] = "-cdhp", name[] = "img.nes";
+	char *argv[] = { prog, size > 7 && (data[7] & 1) ? coloured : plain, name, nullptr };
+	int status = 0;
+	std::string table;
+	std::string err = Capture([&](FILE *e) {
+		/* Listing closes the table's stream itself. */
+		table = Capture([&](FILE *o) { status = Listing(3, argv, o, e); }, true);
+	});
+	Require(status == 0 && err.empty(), "the run failed");
 	Require(ReadFile("img.nes") == image, "the input changed");
-	CheckRow(out, "img.nes", image);
+	CheckRow(TableRow(table), "img.nes", image);
 	CheckDerived("img", image);
 	return 0;
 }

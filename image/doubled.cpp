@@ -5,9 +5,6 @@
 #include "fileio/derived.h"
 #include "fileio/input.h"
 
-/* The banks of the image being walked: one image at a time needs them. */
-static Banks TheBanks;
-
 int
 CountEqual(const unsigned char *a, const unsigned char *b, long n)
 {
@@ -30,37 +27,33 @@ IsDoubled(int count)
 	return count >= DoubledThreshold;
 }
 
-Banks *
-ReadAndCopyBanks(InFile *in, OutFile *prg)
+Banks
+ReadBanks(InFile *in, OutFile *prg)
 {
-	TheBanks.Got = ReadUpTo(in, TheBanks.Bytes, sizeof TheBanks.Bytes);
-	WriteOut(prg, TheBanks.Bytes, TheBanks.Got);
-	return &TheBanks;
-}
+	Banks banks;
+	long long second;
 
-int
-CompareBanks(const Banks *banks)
-{
-	long long second = banks->Got - RomBankSize;
-
-	return second > 0 ? CountEqual(banks->Bytes, banks->Bytes + RomBankSize,
-	    (long)second) : 0;
+	banks.Got = ReadUpTo(in, banks.Bytes, sizeof banks.Bytes);
+	WriteOut(prg, banks.Bytes, banks.Got);
+	second = banks.Got - RomBankSize;
+	banks.Equal = second > 0 ? CountEqual(banks.Bytes,
+	    banks.Bytes + RomBankSize, (long)second) : 0;
+	return banks;
 }
 
 void
-StartCut(OutFile *cut, Banks *banks, int doubled, const RomHeader *h,
-    const char *name, InFile *in)
+StartCut(OutFile *cut, Banks *banks, const RomHeader *h, InFile *in)
 {
 	long long second = banks->Got - RomBankSize;
 	unsigned char *start = banks->Bytes + RomBankSize - HeaderSize;
 	RomHeader half = *h;
 
 	*cut = NoOutput();
-	if (second <= 0 || !doubled || (h->Flags & FlagTrainer))
+	if (second <= 0 || !IsDoubled(banks->Equal) || (h->Flags & FlagTrainer))
 		return;
 	half.ROMBanks /= 2;
 	memcpy(start, &half, HeaderSize);
-	CreateDerived(cut, name, ".cut", in);
+	CreateDerived(cut, ".cut", in);
 	WriteOut(cut, start, HeaderSize + second);
 }
 

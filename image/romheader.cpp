@@ -24,11 +24,11 @@ Mapper(const RomHeader *h)
 }
 
 int
-WriteHeaderCopy(const char *name, const RomHeader *h, InFile *in)
+WriteHeaderCopy(const RomHeader *h, InFile *in)
 {
 	OutFile out;
 
-	CreateDerived(&out, name, ".hdr", in);
+	CreateDerived(&out, ".hdr", in);
 	WriteOut(&out, h, HeaderSize);
 	return CloseOut(&out);
 }

@@ -37,6 +37,6 @@ int CheckMagic(const RomHeader *h);
 // The mapper number, 0 to 15: the upper half of Flags.
 unsigned Mapper(const RomHeader *h);
 
-// Writes h to name with its extension changed to .hdr, never over the
-// input itself.  Returns 0 when all 16 bytes reached the file.
-int WriteHeaderCopy(const char *name, const RomHeader *h, InFile *in);
+// Writes h to the input's name with its extension changed to .hdr, never
+// over the input itself.  Returns 0 when all 16 bytes reached the file.
+int WriteHeaderCopy(const RomHeader *h, InFile *in);

@@ -18,12 +18,11 @@ CloseNoting(OutFile *out, int failbit, int *fails)
 /* Opens the section file with extension ext when the set is being split;
  * leaves sect unopened otherwise. */
 static void
-OpenSection(OutFile *sect, int split, const char *name, const char *ext,
-    InFile *in)
+OpenSection(OutFile *sect, int split, const char *ext, InFile *in)
 {
 	*sect = NoOutput();
 	if (split)
-		CreateDerived(sect, name, ext, in);
+		CreateDerived(sect, ext, in);
 }
 
 /* The result of a walk that the data ended early: the cut image finished
@@ -39,7 +38,7 @@ EndedEarly(OutFile *cut, int fails)
 /* The walk itself, as Scan describes it; *equal is the banks' count of
  * equal positions, where they were compared. */
 static int
-Walk(InFile *in, const RomHeader *h, const char *name, int *equal)
+Walk(InFile *in, const RomHeader *h, int *equal)
 {
 	long long trainer = (h->Flags & FlagTrainer) ? TrainerSize : 0;
 	long long rom = (long long)h->ROMBanks * RomBankSize;
@@ -50,7 +49,7 @@ Walk(InFile *in, const RomHeader *h, const char *name, int *equal)
 	long long got;
 	int fails = 0, result = 0;
 
-	if (split && WritePrmFile(name, h, in) != 0)
+	if (split && WritePrmFile(h, in) != 0)
 		fails |= ScanPasofamiFailed;
 	if (!split && !compare) {
 		/* No file takes a byte of this image: one pass reads it all. */
@@ -60,12 +59,12 @@ Walk(InFile *in, const RomHeader *h, const char *name, int *equal)
 		if (SkipBytes(in, trainer) < trainer)
 			return ScanTooShort | fails;
 		if (rom > 0) {
-			OpenSection(&sect, split, name, ".prg", in);
+			OpenSection(&sect, split, ".prg", in);
 			if (compare) {
-				Banks *banks = ReadAndCopyBanks(in, &sect);
-				got = banks->Got;
-				*equal = CompareBanks(banks);
-				StartCut(&cut, banks, IsDoubled(*equal), h, name, in);
+				Banks banks = ReadBanks(in, &sect);
+				got = banks.Got;
+				*equal = banks.Equal;
+				StartCut(&cut, &banks, h, in);
 			} else {
 				got = CopyBytes(in, rom, &sect, NULL);
 			}
@@ -74,7 +73,7 @@ Walk(InFile *in, const RomHeader *h, const char *name, int *equal)
 				return EndedEarly(&cut, fails);
 		}
 		if (vrom > 0) {
-			OpenSection(&sect, split, name, ".chr", in);
+			OpenSection(&sect, split, ".chr", in);
 			got = CopyBytes(in, vrom, &sect, &cut);
 			CloseNoting(&sect, ScanPasofamiFailed, &fails);
 			if (got < vrom)
@@ -92,10 +91,10 @@ Walk(InFile *in, const RomHeader *h, const char *name, int *equal)
 }
 
 int
-Scan(InFile *in, const RomHeader *h, const char *name)
+Scan(InFile *in, const RomHeader *h)
 {
 	int equal = 0;
-	int result = Walk(in, h, name, &equal);
+	int result = Walk(in, h, &equal);
 
 	SuspCount = (int16_t)equal;
 	return result;

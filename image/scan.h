@@ -18,7 +18,7 @@ enum {
 
 // Walks the image in, whose header h the caller has just read and which it
 // has looked at (LookAtInput), writing the derived files that the options
-// ask for next to name.  Returns the scan result, and leaves in SuspCount
+// ask for beside it.  Returns the scan result, and leaves in SuspCount
 // the banks' count of equal positions for the row: 0 unless they were
 // compared.
-int Scan(InFile *in, const RomHeader *h, const char *name);
+int Scan(InFile *in, const RomHeader *h);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "fileio/move.h"
+#include "fileio/run.h"
 #include "fileio/sys.h"
 #include "tests/e2e.h"
 

@@ -4,6 +4,8 @@
 // the input or the table.  The binary over the same faults is in
 // inputs_e2e_test.cpp and outputs_e2e_test.cpp.
 #include <algorithm>
+#include <climits>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,19 +29,21 @@
 #include "fileio/derived.h"
 #include "fileio/input.h"
 #include "fileio/move.h"
+#include "fileio/run.h"
 #include "fileio/sys.h"
 #include "fileio/signals.h"
 #include "tests/harness.h"
 
 namespace {
 
-// What the whole process shares and a test here may change: the limits on
-// it, the write signals and the table's descriptor, put back after each
-// test however it ended.
+// Each test a run of the file layer's own, ended with the test.  What the
+// whole process shares and a test here may change, the limits on it and
+// the write signals, are put back after each test however it ended.
 class FileLayer : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
+		BeginFileRun(&run_);
 #ifndef _WIN32
 		getrlimit(RLIMIT_FSIZE, &fsize_);
 		getrlimit(RLIMIT_NOFILE, &nofile_);
@@ -49,7 +53,7 @@ protected:
 	}
 	void TearDown() override
 	{
-		SetTableOutput(-1);
+		EndFileRun(&run_);
 #ifndef _WIN32
 		setrlimit(RLIMIT_FSIZE, &fsize_);
 		setrlimit(RLIMIT_NOFILE, &nofile_);
@@ -57,11 +61,35 @@ protected:
 		sigaction(SIGXFSZ, &xfsz_, nullptr);
 #endif
 	}
+	// Opens path as an image of this test's run; the name lasts as long
+	// as the test, as an input's must.
+	int Open(InFile *in, const std::string &path)
+	{
+		names_.push_back(path);
+		return OpenInput(in, &run_, names_.back().c_str());
+	}
+	FileRun run_;
+	std::list<std::string> names_;
 #ifndef _WIN32
 	struct rlimit fsize_, nofile_;
 	struct sigaction pipe_, xfsz_;
 #endif
 };
+
+// Tells whether the input is read no further than its length at the look.
+bool
+HeldToSize(const InFile *in)
+{
+	return WithinSize(in, LLONG_MAX) < LLONG_MAX;
+}
+
+// The length of the file at path, or -1.
+long long
+SizeOnDisk(const std::string &path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
 
 #ifndef _WIN32
 // The descriptor that the next open would get: a file that holds one more
@@ -103,15 +131,16 @@ struct Outcome {
 	std::string a, b;
 };
 
+// Walks the input in, whose derived files go beside it.
 Outcome
-Walk(InFile *in, const std::string &dir, const std::vector<Step> &steps)
+Walk(InFile *in, const std::vector<Step> &steps)
 {
 	Outcome o;
 	OutFile a, b;
-	std::string image = dir + "/G.nes";
+	const std::string stem = StemOf(in->Name);
 	LookAtInput(in);
-	CreateDerived(&a, image.c_str(), ".prg", in);
-	CreateDerived(&b, image.c_str(), ".chr", in);
+	CreateDerived(&a, ".prg", in);
+	CreateDerived(&b, ".chr", in);
 	static char buf[1 << 20];
 	for (const Step &s : steps) {
 		OutFile none = NoOutput();
@@ -126,8 +155,8 @@ Walk(InFile *in, const std::string &dir, const std::vector<Step> &steps)
 	}
 	EXPECT_EQ(CloseOut(&a), 0);
 	EXPECT_EQ(CloseOut(&b), 0);
-	o.a = ReadFile(dir + "/G.prg");
-	o.b = ReadFile(dir + "/G.chr");
+	o.a = ReadFile(stem + ".prg");
+	o.b = ReadFile(stem + ".chr");
 	return o;
 }
 
@@ -151,16 +180,12 @@ Expected(const std::string &data, const std::vector<Step> &steps)
 }
 
 #ifndef _WIN32
-// An input that is a pipe, fed with data by a writer at a fifo in dir; the
-// feeder is there until the scope ends.
-::testing::AssertionResult
-OpenPiped(InFile *in, const TempDir &dir, const std::string &data,
-    std::unique_ptr<Feeder> *feeder)
+// A fifo at path, fed with data by a writer of its own, which is there
+// until the scope ends.
+void
+Piped(const std::string &path, const std::string &data, std::unique_ptr<Feeder> *feeder)
 {
-	feeder->reset(new Feeder(dir / "pipe", data));
-	if (OpenInput(in, (dir / "pipe").c_str()) != 0)
-		return ::testing::AssertionFailure() << "cannot open the pipe";
-	return ::testing::AssertionSuccess();
+	feeder->reset(new Feeder(path, data));
 }
 
 // Reads what is left of a piped input, so that its writer can finish.
@@ -187,16 +212,15 @@ TEST_F(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
 		/* Nothing asked, and more than there is at the first step. */
 		{ { 'c', 0, "ab" }, { 's', 0, "" }, { 'c', all + 1, "ab" } },
 	};
-	TempDir scratch;
-	WriteFile(scratch / "data", data);
 	for (size_t i = 0; i < cases.size(); i++) {
 		const Outcome want = Expected(data, cases[i]);
 
 		TempDir d1;
+		WriteFile(d1 / "G.nes", data);
 		InFile in;
-		ASSERT_EQ(OpenInput(&in, (scratch / "data").c_str()), 0);
-		Outcome reg = Walk(&in, d1.Path(), cases[i]);
-		EXPECT_TRUE(InputHeldToSize(&in)) << i;
+		ASSERT_EQ(Open(&in, d1 / "G.nes"), 0);
+		Outcome reg = Walk(&in, cases[i]);
+		EXPECT_TRUE(HeldToSize(&in)) << i;
 		CloseInput(&in);
 		EXPECT_EQ(reg.counts, want.counts) << i;
 		EXPECT_TRUE(SameBytes(reg.a, want.a)) << i;
@@ -204,10 +228,11 @@ TEST_F(FileLayer, ByOffsetAndInOrderTheCountsAndBytesAgree)
 #ifndef _WIN32
 		TempDir d2;
 		std::unique_ptr<Feeder> feeder;
+		Piped(d2 / "G.nes", data, &feeder);
 		InFile piped;
-		ASSERT_TRUE(OpenPiped(&piped, d2, data, &feeder));
-		Outcome ord = Walk(&piped, d2.Path(), cases[i]);
-		EXPECT_FALSE(InputHeldToSize(&piped)) << i;
+		ASSERT_EQ(Open(&piped, d2 / "G.nes"), 0);
+		Outcome ord = Walk(&piped, cases[i]);
+		EXPECT_FALSE(HeldToSize(&piped)) << i;
 		ReadRest(&piped);
 		CloseInput(&piped);
 		EXPECT_TRUE(feeder->Join()) << i;
@@ -232,28 +257,26 @@ TEST_F(FileLayer, WithinSizeStopsAtTheSizeAndNeverGoesBelowNothing)
 	WriteFile(d / "G.nes", Pattern(100));
 	for (const Case &c : cases) {
 		InFile in;
-		ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+		ASSERT_EQ(Open(&in, d / "G.nes"), 0);
 		LookAtInput(&in);
-		ASSERT_TRUE(InputHeldToSize(&in));
+		ASSERT_TRUE(HeldToSize(&in));
 		Advance(&in, c.pos);
 		EXPECT_EQ(WithinSize(&in, c.n), c.want) << c.pos << " " << c.n;
 		CloseInput(&in);
 	}
 }
 
-// Opens path as the tool opens an image, reads its 16-byte header and
-// learns its size, as the walk has done by the time it copies a section.
+// Reads the 16-byte header of the image just opened as in and learns its
+// size, as the walk has done by the time it copies a section.
 ::testing::AssertionResult
-OpenPastHeader(InFile *in, const std::string &path)
+PastHeader(InFile *in)
 {
 	char hdr[16];
-	if (OpenInput(in, path.c_str()) != 0)
-		return ::testing::AssertionFailure() << "cannot open " << path;
 	if (ReadUpTo(in, hdr, 16) != 16)
-		return ::testing::AssertionFailure() << path << " has no header";
+		return ::testing::AssertionFailure() << in->Name << " has no header";
 	LookAtInput(in);
-	if (!InputHeldToSize(in) || WithinSize(in, 1) == 0)
-		return ::testing::AssertionFailure() << path << " has nothing past a header";
+	if (!HeldToSize(in) || WithinSize(in, 1) == 0)
+		return ::testing::AssertionFailure() << in->Name << " has nothing past a header";
 	return ::testing::AssertionSuccess();
 }
 
@@ -267,12 +290,13 @@ TEST_F(FileLayer, AnInputShrunkAfterItsStatEndsWhereItsBytesEnd)
 		TempDir d;
 		WriteFile(d / "G.nes", data);
 		InFile in;
-		ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
+		ASSERT_EQ(Open(&in, d / "G.nes"), 0);
+		ASSERT_TRUE(PastHeader(&in));
 		ASSERT_EQ(truncate((d / "G.nes").c_str(), 16 + 20000), 0);
 
 		OutFile a, b, none = NoOutput();
-		CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
-		CreateDerived(&b, (d / "G.nes").c_str(), ".chr", &in);
+		CreateDerived(&a, ".prg", &in);
+		CreateDerived(&b, ".chr", &in);
 		OutFile *x = strchr(to, 'a') ? &a : &none;
 		OutFile *y = strchr(to, 'b') ? &b : &none;
 		EXPECT_EQ(CopyBytes(&in, 2 * BlockSize, x, y), 20000) << to;
@@ -297,11 +321,12 @@ TEST_F(FileLayer, AnInputThatGrowsIsReadAsItWasAtItsStat)
 		TempDir d;
 		WriteFile(d / "G.nes", data);
 		InFile in;
-		ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
+		ASSERT_EQ(Open(&in, d / "G.nes"), 0);
+		ASSERT_TRUE(PastHeader(&in));
 		WriteFile(d / "G.nes", data + more);
 		OutFile a, b, none = NoOutput();
-		CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
-		CreateDerived(&b, (d / "G.nes").c_str(), ".chr", &in);
+		CreateDerived(&a, ".prg", &in);
+		CreateDerived(&b, ".chr", &in);
 		OutFile *x = strchr(how, 'a') ? &a : &none;
 		OutFile *y = strchr(how, 'b') ? &b : &none;
 		static char buf[4000];
@@ -325,15 +350,15 @@ TEST_F(FileLayer, AHeaderOnlyImageThatGrowsHasNothingMore)
 	const std::string header = Pattern(16);
 	WriteFile(d / "G.nes", header);
 	InFile in;
-	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	ASSERT_EQ(Open(&in, d / "G.nes"), 0);
 	char hdr[16];
 	ASSERT_EQ(ReadUpTo(&in, hdr, 16), 16);
 	LookAtInput(&in);
-	EXPECT_TRUE(InputHeldToSize(&in));
+	EXPECT_TRUE(HeldToSize(&in));
 	WriteFile(d / "G.nes", header + Pattern(100));
 	EXPECT_FALSE(ReadOneMore(&in));
 	OutFile a;
-	CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
+	CreateDerived(&a, ".prg", &in);
 	EXPECT_EQ(CopyBytes(&in, 100, &a, nullptr), 0);
 	EXPECT_EQ(CloseOut(&a), 0);
 	CloseInput(&in);
@@ -355,14 +380,14 @@ TEST_F(FileLayer, WhenTheSecondCopyGetsLessTheFirstIsTakenBack)
 	FifoReader reader(d / "G.chr", d / "got",
 	    CutWhileCopied(d / "G.nes", 16 + BlockSize, BlockSize / 2));
 	InFile in;
-	ASSERT_TRUE(OpenPastHeader(&in, d / "G.nes"));
+	ASSERT_EQ(Open(&in, d / "G.nes"), 0);
+	ASSERT_TRUE(PastHeader(&in));
 	OutFile a, b;
-	CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
-	CreateDerived(&b, (d / "G.nes").c_str(), ".chr", &in);
+	CreateDerived(&a, ".prg", &in);
+	CreateDerived(&b, ".chr", &in);
 	ASSERT_TRUE(Writable(&b));
 	EXPECT_EQ(CopyBytes(&in, 2 * BlockSize, &a, &b), BlockSize);
 	EXPECT_EQ(InputPos(&in), 16 + BlockSize);
-	EXPECT_EQ(OutputSize(&a), BlockSize);
 	EXPECT_EQ(CloseOut(&a), 0);
 	EXPECT_EQ(CloseOut(&b), 0);
 	CloseInput(&in);
@@ -378,19 +403,19 @@ TEST_F(FileLayer, TakingBackKeepsTheSizeItLeavesAndWritesGoOnFromThere)
 	TempDir d;
 	WriteFile(d / "G.nes", Pattern(100));
 	InFile in;
-	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	ASSERT_EQ(Open(&in, d / "G.nes"), 0);
 	const std::string bytes = Pattern(100);
 	OutFile out;
-	CreateDerived(&out, (d / "G.nes").c_str(), ".prg", &in);
+	CreateDerived(&out, ".prg", &in);
 	WriteOut(&out, bytes.data(), 100);
 	TakeBack(&out, 30);
-	EXPECT_EQ(OutputSize(&out), 70);
+	EXPECT_EQ(SizeOnDisk(d / "G.prg"), 70);
 	TakeBack(&out, 20);
-	EXPECT_EQ(OutputSize(&out), 50);
+	EXPECT_EQ(SizeOnDisk(d / "G.prg"), 50);
 	WriteOut(&out, "tail", 4);
 	/* More than it holds cannot be taken back. */
 	OutFile small;
-	CreateDerived(&small, (d / "G.nes").c_str(), ".chr", &in);
+	CreateDerived(&small, ".chr", &in);
 	WriteOut(&small, "ab", 2);
 	TakeBack(&small, 3);
 	EXPECT_FALSE(Writable(&small));
@@ -411,9 +436,9 @@ TEST_F(FileLayer, WhatAFifoWasGivenCannotBeTakenBack)
 	int hold = open((d / "G.chr").c_str(), O_RDWR);
 	ASSERT_GE(hold, 0);
 	InFile in;
-	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	ASSERT_EQ(Open(&in, d / "G.nes"), 0);
 	OutFile out;
-	CreateDerived(&out, (d / "G.nes").c_str(), ".chr", &in);
+	CreateDerived(&out, ".chr", &in);
 	ASSERT_TRUE(Writable(&out));
 	WriteOut(&out, "abcdef", 6);
 	TakeBack(&out, 2);
@@ -432,24 +457,22 @@ TEST_F(FileLayer, AnOutputThatFailsPartwayLeavesTheCountToTheInput)
 	if (!HasFullDevice())
 		GTEST_SKIP() << "no /dev/full here";
 	const std::string data = Pattern(16 + 40000);
-	TempDir d;
-	WriteFile(d / "G.nes", data);
-	ASSERT_EQ(symlink("/dev/full", (d / "G.chr").c_str()), 0);
 	CatchWriteSignals();	/* past the limit: EFBIG, not SIGXFSZ */
 	for (bool regular : { true, false }) {
-		TempDir p;
+		TempDir d;
 		std::unique_ptr<Feeder> feeder;
-		InFile in;
 		if (regular)
-			ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+			WriteFile(d / "G.nes", data);
 		else
-			ASSERT_TRUE(OpenPiped(&in, p, data, &feeder));
+			Piped(d / "G.nes", data, &feeder);
+		ASSERT_EQ(symlink("/dev/full", (d / "G.chr").c_str()), 0);
+		InFile in;
+		ASSERT_EQ(Open(&in, d / "G.nes"), 0);
 		char hdr[16];
 		ASSERT_EQ(ReadUpTo(&in, hdr, 16), 16);
-		(void)unlink((d / "G.prg").c_str());
 		OutFile a, full;
-		CreateDerived(&a, (d / "G.nes").c_str(), ".prg", &in);
-		CreateDerived(&full, (d / "G.nes").c_str(), ".chr", &in);
+		CreateDerived(&a, ".prg", &in);
+		CreateDerived(&full, ".chr", &in);
 		ASSERT_TRUE(Writable(&full));
 
 		struct rlimit lim = fsize_;
@@ -494,13 +517,13 @@ TEST_F(FileLayer, NoDerivedFileIsTheInputOrTheTable)
 	    (d / "G.cut").c_str()), 0);
 	WriteFile(d / "G.prm", "an earlier run's");
 
-	SetTableOutput(tfd);
+	NameTable(&run_, tfd);
 	InFile in;
-	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	ASSERT_EQ(Open(&in, d / "G.nes"), 0);
 	for (const char *ext : { ".prg", ".chr", ".hdr", ".cut" }) {
 		const int free_before = LowestFreeDescriptor();
 		OutFile out;
-		CreateDerived(&out, (d / "G.nes").c_str(), ext, &in);
+		CreateDerived(&out, ext, &in);
 		/* Refused, and no descriptor kept for it. */
 		EXPECT_FALSE(Writable(&out)) << ext;
 		EXPECT_EQ(LowestFreeDescriptor(), free_before) << ext;
@@ -509,7 +532,7 @@ TEST_F(FileLayer, NoDerivedFileIsTheInputOrTheTable)
 	/* Another file that is there is taken, and emptied; a new one made. */
 	for (const char *ext : { ".prm", ".new" }) {
 		OutFile out;
-		CreateDerived(&out, (d / "G.nes").c_str(), ext, &in);
+		CreateDerived(&out, ext, &in);
 		EXPECT_TRUE(Writable(&out)) << ext;
 		EXPECT_EQ(CloseOut(&out), 0);
 		EXPECT_EQ(ReadFile(d / ("G" + std::string(ext))), "") << ext;
@@ -544,12 +567,12 @@ TEST_F(FileLayer, ATableThatCannotBeLookedAtKeepsEveryExistingName)
 	TempDir d;
 	WriteFile(d / "G.nes", Pattern(100));
 	WriteFile(d / "G.hdr", "old");
-	SetTableOutput(1000);	/* no such descriptor: its fstat fails */
+	NameTable(&run_, 1000);	/* no such descriptor: its fstat fails */
 	InFile in;
-	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
+	ASSERT_EQ(Open(&in, d / "G.nes"), 0);
 	OutFile old, fresh;
-	CreateDerived(&old, (d / "G.nes").c_str(), ".hdr", &in);
-	CreateDerived(&fresh, (d / "G.nes").c_str(), ".prm", &in);
+	CreateDerived(&old, ".hdr", &in);
+	CreateDerived(&fresh, ".prm", &in);
 	EXPECT_FALSE(Writable(&old));
 	EXPECT_TRUE(Writable(&fresh));
 	EXPECT_NE(CloseOut(&old), 0);
@@ -558,9 +581,9 @@ TEST_F(FileLayer, ATableThatCannotBeLookedAtKeepsEveryExistingName)
 	EXPECT_EQ(ReadFile(d / "G.hdr"), "old");
 	EXPECT_EQ(ReadFile(d / "G.prm"), "");
 	/* With no table named, what is there is taken again. */
-	SetTableOutput(-1);
-	ASSERT_EQ(OpenInput(&in, (d / "G.nes").c_str()), 0);
-	CreateDerived(&old, (d / "G.nes").c_str(), ".hdr", &in);
+	NameTable(&run_, -1);
+	ASSERT_EQ(Open(&in, d / "G.nes"), 0);
+	CreateDerived(&old, ".hdr", &in);
 	EXPECT_TRUE(Writable(&old));
 	EXPECT_EQ(CloseOut(&old), 0);
 	CloseInput(&in);

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include "fileio/move.h"
+#include "fileio/run.h"
 #include "fileio/sys.h"
 #include "tests/e2e.h"
 #include "tests/faults.h"

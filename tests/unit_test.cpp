@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,24 @@
 
 namespace {
 
-void
-ResetOptions()
+// What print writes to a stream of its own.
+std::string
+Printed(const std::function<void(Stream *)> &print)
 {
-	UseANSI = WriteHeader = CheckSize = WritePRM = CheckDouble = 0;
-	SuspCount = 0;
+	return Capture([&](FILE *f) {
+		Stream s = StreamOf(f);
+		print(&s);
+	});
+}
+
+// Runs the option pass over one group of letters ("" for none), as a run
+// begins: every flag set as they say.  Returns what it says of them.
+std::string
+Options(const std::string &letters)
+{
+	std::string group = "-" + letters;
+	char *argv[] = { const_cast<char *>("cartlog"), &group[0] };
+	return Printed([&](Stream *err) { ParseOptions(letters.empty() ? 1 : 2, argv, err); });
 }
 
 RomHeader
@@ -140,7 +154,7 @@ TEST(ChangeExt, RefusesWhatWouldNotFitAndLeavesTheNameAlone)
 
 TEST(Table, RowsFromHeaders)
 {
-	ResetOptions();
+	Options("");
 	struct Case {
 		const char *name;
 		int rom, vrom, flags;
@@ -166,41 +180,39 @@ TEST(Table, RowsFromHeaders)
 	};
 	for (const Case &c : cases) {
 		RomHeader h = Header(c.rom, c.vrom, c.flags);
-		EXPECT_EQ(Capture([&](FILE *f) { PrintRow(f, c.name, &h, c.notes); }),
+		EXPECT_EQ(Printed([&](Stream *out) { PrintRow(out, c.name, &h, c.notes); }),
 		    c.want);
 	}
 }
 
 TEST(Table, ErrorRowsAndFixedLines)
 {
-	ResetOptions();
-	EXPECT_EQ(Capture([](FILE *f) { Error(f, "X.NES", "Couldn't open file"); }),
+	Options("");
+	EXPECT_EQ(Printed([](Stream *out) { Error(out, "X.NES", "Couldn't open file"); }),
 	    "| X.NES                        | Couldn't open file   |\n");
-	EXPECT_EQ(Capture([](FILE *f) { Error(f, "", "Couldn't open file"); }),
+	EXPECT_EQ(Printed([](Stream *out) { Error(out, "", "Couldn't open file"); }),
 	    "|                              | Couldn't open file   |\n");
-	EXPECT_EQ(Capture([](FILE *f) { PrintHead(f); }),
+	EXPECT_EQ(Printed([](Stream *out) { PrintHead(out); }),
 	    "+------------------------------+---+----+------+------+\n"
 	    "| File                         |Map|Type| ROM  | VROM |\n"
 	    "+------------------------------+---+----+------+------+\n");
-	EXPECT_EQ(Capture([](FILE *f) { PrintFoot(f); }),
+	EXPECT_EQ(Printed([](Stream *out) { PrintFoot(out); }),
 	    "+------------------------------+---+----+------+------+\n");
 }
 
 TEST(Table, ColoursOnlyErrorsAndNotes)
 {
-	ResetOptions();
-	UseANSI = 1;
+	Options("a");
 	RomHeader h = Header(0, 0, 0);
-	EXPECT_EQ(Capture([&](FILE *f) { PrintRow(f, "Z", &h, "[Invalid ROM size]"); }),
+	EXPECT_EQ(Printed([&](Stream *out) { PrintRow(out, "Z", &h, "[Invalid ROM size]"); }),
 	    "| Z                            |   |H...|   0kB|      |"
 	    "\x1b[35m [Invalid ROM size]\x1b[0m\n");
-	EXPECT_EQ(Capture([&](FILE *f) { PrintRow(f, "Z", &h, ""); }),
+	EXPECT_EQ(Printed([&](Stream *out) { PrintRow(out, "Z", &h, ""); }),
 	    "| Z                            |   |H...|   0kB|      |\n");
-	EXPECT_EQ(Capture([](FILE *f) { Error(f, "X", "Invalid header"); }),
+	EXPECT_EQ(Printed([](Stream *out) { Error(out, "X", "Invalid header"); }),
 	    "| X                            |\x1b[31m Invalid header       \x1b[0m|\n");
-	EXPECT_EQ(Capture([](FILE *f) { PrintHead(f); PrintFoot(f); }).find('\x1b'),
+	EXPECT_EQ(Printed([](Stream *out) { PrintHead(out); PrintFoot(out); }).find('\x1b'),
 	    std::string::npos);
-	ResetOptions();
 }
 
 std::string
@@ -208,7 +220,7 @@ PrmLine1(int flags)
 {
 	RomHeader h = Header(1, 1, flags);
 	unsigned char prm[PrmSize];
-	EXPECT_EQ(FormatPrm(&h, prm), 0);
+	FormatPrm(&h, prm);
 	return std::string((const char *)prm, 32);
 }
 
@@ -252,7 +264,7 @@ TEST(Pasofami, PrmFileLayout)
 {
 	RomHeader h = Header(2, 1, 0x00);
 	unsigned char prm[PrmSize];
-	ASSERT_EQ(FormatPrm(&h, prm), 0);
+	FormatPrm(&h, prm);
 	EXPECT_EQ(std::string((const char *)prm, PrmSize),
 	    PrmFile("H         SLR   S          X022A"));
 }
@@ -292,38 +304,38 @@ TEST(Doubled, CountsEqualPositionsAndPercent)
 TEST(WriteFailures, EachStreamKeepsItsOwnFirstFailure)
 {
 	/* Standard error fails first, then the table: each says its own
-	 * reason, and a later failure of either changes nothing. */
-	FILE *err = tmpfile(), *out = tmpfile();
-	ASSERT_NE(err, nullptr);
-	ASSERT_NE(out, nullptr);
-	NoteWriteError(err, ENOSPC);
-	NoteWriteError(out, EPIPE);
-	NoteWriteError(err, EIO);
-	NoteWriteError(out, EIO);
-	int reason = 0;
-	EXPECT_TRUE(WriteFailed(err, &reason));
-	EXPECT_EQ(reason, ENOSPC);
-	EXPECT_TRUE(WriteFailed(out, &reason));
-	EXPECT_EQ(reason, EPIPE);
-	ForgetStream(err);
-	ForgetStream(out);
-	EXPECT_FALSE(WriteFailed(out, &reason));
-	EXPECT_EQ(reason, 0);
-	fclose(err);
-	fclose(out);
+	 * reason, and a later failure of either changes nothing.  A stream
+	 * that says nothing failed has no reason to give. */
+	Capture([](FILE *e) {
+		Capture([&](FILE *o) {
+			Stream err = StreamOf(e), out = StreamOf(o), fine = StreamOf(o);
+			NoteWriteError(&err, ENOSPC);
+			NoteWriteError(&out, EPIPE);
+			NoteWriteError(&err, EIO);
+			NoteWriteError(&out, EIO);
+			int reason = 0;
+			EXPECT_TRUE(WriteFailed(&err, &reason));
+			EXPECT_EQ(reason, ENOSPC);
+			EXPECT_TRUE(WriteFailed(&out, &reason));
+			EXPECT_EQ(reason, EPIPE);
+			EXPECT_FALSE(WriteFailed(&fine, &reason));
+			EXPECT_EQ(reason, 0);
+		});
+	});
 }
 
 TEST(Usage, NoArgumentsAtAllIsTheUsageUnderTheToolsOwnName)
 {
-	/* A program started with no argv[0] at all. */
+	/* A program started with no argv[0] at all: the table's stream is
+	 * left alone. */
 	char *argv[] = { nullptr };
-	FILE *out = tmpfile();
-	ASSERT_NE(out, nullptr);
-	std::string usage = Capture([&](FILE *err) { EXPECT_EQ(Listing(0, argv, out, err), 1); });
+	std::string table = "unread";
+	std::string usage = Capture([&](FILE *err) {
+		table = Capture([&](FILE *out) { EXPECT_EQ(Listing(0, argv, out, err), 1); });
+	});
 	EXPECT_EQ(usage.substr(0, usage.find("    -a")),
 	    "CARTLOG .NES File Processor\nUsage: cartlog [-ahcp] files...\n");
-	EXPECT_EQ(ftell(out), 0);
-	fclose(out);
+	EXPECT_EQ(table, "");
 }
 
 TEST(Options, LettersGroupsAndUnknowns)
@@ -345,11 +357,12 @@ TEST(Options, LettersGroupsAndUnknowns)
 		  "cartlog: Unknown option -1\ncartlog: Unknown option -?\n" },
 	};
 	for (const Case &c : cases) {
-		ResetOptions();
+		/* Each pass after one that set every flag: none carries over. */
+		Options("acdhp");
 		std::vector<char *> argv = { const_cast<char *>("cartlog") };
 		for (const char *a : c.args)
 			argv.push_back(const_cast<char *>(a));
-		std::string err = Capture([&](FILE *f) {
+		std::string err = Printed([&](Stream *f) {
 			ParseOptions((int)argv.size(), argv.data(), f);
 		});
 		EXPECT_EQ(err, c.err) << c.args[0];
@@ -359,7 +372,7 @@ TEST(Options, LettersGroupsAndUnknowns)
 		EXPECT_EQ(WriteHeader, c.h);
 		EXPECT_EQ(WritePRM, c.p);
 	}
-	ResetOptions();
+	Options("");
 }
 
 }  // namespace
