@@ -134,6 +134,12 @@ ReadAt(InFile *in, long long at, void *buf, long long n)
 	return got;
 }
 
+int
+ReadAgainFrom(InFile *in, long long at)
+{
+	return in->ByOffset ? 0 : SeekInputTo(in, at);
+}
+
 void
 Advance(InFile *in, long long n)
 {

@@ -67,6 +67,12 @@ long long WithinSize(const InFile *in, long long n);
 // fails.  Whether they can be had again InputByOffset tells afterwards.
 long long ReadAt(InFile *in, long long at, void *buf, long long n);
 
+// Makes sure that the bytes from offset at on, which is Pos or before it,
+// can be read again: always where the input is read by offset; in order
+// where its descriptor can be put back there, which this does.  Returns
+// 0, or -1 where they cannot be had again.
+int ReadAgainFrom(InFile *in, long long at);
+
 // Moves Pos past n bytes that the caller has taken.
 void Advance(InFile *in, long long n);
 

@@ -9,11 +9,14 @@
  *  2. Through the run's block: read, then written to every output.  Reads
  *     and writes apart, so a read that fails ends the data, and says for
  *     certain where the input ends, while a write that fails only fails
- *     its output.  The only way for an input read in order.
- *  3. For two outputs of an input read by offset, each gets a copy of its
- *     own, the second asked only for what the first got; where it gets
- *     less (the file was cut between the two), the first gives back the
- *     rest, so that both hold the same bytes.
+ *     its output.  The only way for an input read in order, and for two
+ *     outputs where the kernel copies none of the bytes: one read serves
+ *     both.
+ *  3. For two outputs of an input read by offset, once the kernel has
+ *     copied some of the bytes to the first, the second gets a copy of its
+ *     own, asked only for what the first got; where it gets less (the file
+ *     was cut between the two), the first gives back the rest, so that
+ *     both hold the same bytes.
  */
 #include "fileio/move.h"
 
@@ -123,17 +126,23 @@ CopyOrPass(InFile *in, long long at, long long n, OutFile *out)
 	return done;
 }
 
-/* 3. Copies up to n bytes at offset at to first and then, in a copy of its
- * own, to second.  Returns how many came. */
+/* Copies up to n bytes at offset at to first and to second.  Returns how
+ * many came. */
 static long long
 TwoCopies(InFile *in, long long at, long long n, OutFile *first,
     OutFile *second)
 {
-	long long one = CopyOrPass(in, at, n, first);
+	long long done = InKernel(in, at, n, first);
 
-	if (!InputByOffset(in)) {
-		/* The file refused reads by offset during the first copy, and
-		 * its bytes went on in order: they cannot be had again. */
+	/* Nothing moved in the kernel: one pass through the block. */
+	if (done == 0)
+		return ThroughBlock(in, at, n, first, second);
+	/* 3. */
+	long long one = done + ThroughBlock(in, at + done, n - done, first, NULL);
+	if (ReadAgainFrom(in, at) != 0) {
+		/* The file refused reads by offset during the first copy,
+		 * its bytes went on in order, and it cannot be put back: they
+		 * cannot be had again. */
 		FailOut(second);
 		return one;
 	}
@@ -167,10 +176,7 @@ CopyBytes(InFile *in, long long n, OutFile *a, OutFile *b)
 		a = b;
 		b = NULL;
 	}
-	if (!InputByOffset(in))
-		/* Each byte comes once: every output takes it from the block. */
-		k = ThroughBlock(in, at, n, a, b);
-	else if (b != NULL)
+	if (b != NULL)
 		k = TwoCopies(in, at, n, a, b);
 	else
 		/* One output, or none, in which case the bytes are passed

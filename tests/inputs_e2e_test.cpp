@@ -292,10 +292,26 @@ TEST(Inputs, EachReadFaultIsMadeGoodOrEndsTheData)
 		{ "an input that cannot be told from others keeps every existing name",
 		  "fstat@G.nes:EIO", big, "-hp", "an earlier header", kHdrNote,
 		  ".hdr .prm .prg .chr", { { ".hdr", "an earlier header" } } },
-		{ "a file that stops taking reads by offset: the second copy fails, whole or not",
-		  "copy_file_range@G.nes:ESPIPE pread@G.nes:ESPIPE#2", doubled, "-dp", "",
+		{ "a file that stops taking reads by offset after the banks: both copies of "
+		  "the VROM come in order, from one read", "copy_file_range@G.nes:ESPIPE "
+		  "pread@G.nes:ESPIPE#2", doubled, "-dp", "", "[100 percent doubled]",
+		  ".prm .prg .chr .cut", {} },
+		{ "the same where the kernel copies and nothing else reads by offset",
+		  "pread@G.nes:ESPIPE#2", doubled, "-cdhp", "", "[100 percent doubled]",
+		  ".hdr .prm .prg .chr .cut", {} },
+		/* The kernel copies the first 1000 bytes of the VROM to .chr,
+		 * then refuses, as do reads by offset: the rest comes in order,
+		 * and the file cannot be put back for the .cut's copy. */
+		{ "a file that stops taking reads by offset during the first copy, and "
+		  "cannot be put back: only the second copy fails",
+		  "copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.nes:ESPIPE#2 "
+		  "pread@G.nes:ESPIPE#2 lseek@G.nes:EIO#2", doubled, "-dp", "",
 		  std::string("[100 percent doubled]") + kCutNote, ".prm .prg .chr .cut",
 		  { { ".cut", CutOf(MakeImage(doubled)).substr(0, 16 + 16384) } } },
+		{ "the same, put back: both copies whole",
+		  "copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.nes:ESPIPE#2 "
+		  "pread@G.nes:ESPIPE#2", doubled, "-dp", "", "[100 percent doubled]",
+		  ".prm .prg .chr .cut", {} },
 	});
 }
 
