@@ -19,6 +19,31 @@ WithFailureLibrary(const std::vector<std::string> &env)
 	return o;
 }
 
+RunResult
+RunUnderFaults(const std::string &dir, const std::vector<std::string> &args,
+    const std::string &faults, RunOptions o)
+{
+	TempDir log;
+	const RunOptions lib = WithFailureLibrary({ "FAULTS=" + faults,
+	    "FAULTS_STRUCK=" + (log / "struck") });
+	o.Env.insert(o.Env.end(), lib.Env.begin(), lib.Env.end());
+	RunResult r = RunCartlog(dir, args, o);
+	const std::string struck = "\n" + ReadFile(log / "struck");
+	size_t from = 0;
+	while (from < faults.size()) {
+		size_t to = faults.find(' ', from);
+		if (to == std::string::npos)
+			to = faults.size();
+		const std::string rule = faults.substr(from, to - from);
+		if (!rule.empty()) {
+			EXPECT_NE(struck.find("\n" + rule + "\n"), std::string::npos)
+			    << rule << " struck no call";
+		}
+		from = to + 1;
+	}
+	return r;
+}
+
 void
 Misbehaving::Add(const std::string &name, const std::string &img,
     const std::string &model_name, const std::string &model_img)
@@ -114,7 +139,7 @@ std::string
 ExpectAsItsModel(const std::string &dir, const char *opts, const std::string &bad,
     const std::string &model, const std::string &faults)
 {
-	RunResult r = RunCartlog(dir, { opts, bad }, WithFailureLibrary({ "FAULTS=" + faults }));
+	RunResult r = RunUnderFaults(dir, { opts, bad }, faults);
 	RunResult m = RunCartlog(dir, { opts, model });
 	EXPECT_EQ(r.Status, 0) << faults;
 	EXPECT_EQ(r.Err, "") << faults;
@@ -131,17 +156,15 @@ const char *const kScanOptions[6] = { "-c", "-d", "-p", "-cd", "-dp", "-cdhp" };
 void
 ExpectEachFault(const std::vector<Fault> &cases)
 {
-	int left_out = 0;
 	for (const Fault &c : cases) {
-		if (LeftOutHere(c.faults, &left_out))
+		if (LeftOutHere(c.what, c.faults, c.path))
 			continue;
 		TempDir d;
 		const std::string img = MakeImage(c.desc);
 		WriteFile(d / "G.nes", img);
 		if (*c.before != '\0')
 			WriteFile(d / "G.hdr", c.before);
-		RunResult r = RunCartlog(d.Path(), { c.opts, "G.nes" },
-		    WithFailureLibrary({ std::string("FAULTS=") + c.faults }));
+		RunResult r = RunUnderFaults(d.Path(), { c.opts, "G.nes" }, c.faults);
 		const std::string cols = ColumnsOf(c.desc);
 		EXPECT_EQ(r.Signal, 0) << c.what;
 		EXPECT_EQ(r.Status, 0) << c.what;
@@ -159,33 +182,31 @@ ExpectEachFault(const std::vector<Fault> &cases)
 		}
 		EXPECT_TRUE(SameBytes(ReadFile(d / "G.nes"), img)) << c.what;
 	}
-	if (left_out > 0)
-		GTEST_SKIP() << left_out << " of " << cases.size() << " cases: " << kNoKernelPath;
 }
 #endif
 
 bool
 StrikesTheKernelPath(const std::string &faults)
 {
-	return faults.find("copy_file_range@") != std::string::npos ||
-	    faults.find("sendfile@") != std::string::npos;
+	return faults.compare(0, 5, "copy@") == 0 ||
+	    faults.find(" copy@") != std::string::npos;
 }
 
 bool
-LeftOutHere(const std::string &faults, int *left_out)
+LeftOutHere(const char *what, const std::string &faults, FaultPath path)
 {
+	if (path == AnyPath && StrikesTheKernelPath(faults))
+		path = KernelPath;
 #ifdef CARTLOG_KERNEL_MOVES
-	(void)faults;
-	(void)left_out;
-	return false;
-#else
-	if (!StrikesTheKernelPath(faults))
+	if (path != BlockPath)
 		return false;
-	++*left_out;
-	return true;
+	LeftOut(what, "this build copies in the kernel, and reads by offset only what the "
+	    "kernel does not copy: the case is for the path through the block");
+#else
+	if (path != KernelPath)
+		return false;
+	LeftOut(what, "this build moves every byte through the block, and never makes the "
+	    "kernel's copies, nor opens the null device, that the faults strike");
 #endif
+	return true;
 }
-
-const char kNoKernelPath[] =
-    "this build moves every byte through the block, and never makes the "
-    "kernel's calls that the faults strike";

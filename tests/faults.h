@@ -11,8 +11,15 @@
 #include "tools/imagegen.h"
 
 #ifdef CARTLOG_FAULTY_READS
-// A run with the failure library loaded, FAULTS and the rest of env given.
+// A run with the failure library loaded, and the rest of env given.
 RunOptions WithFailureLibrary(const std::vector<std::string> &env = {});
+
+// Runs cartlog with args in dir as RunCartlog does, with o, under the
+// failure library with the rules faults, and fails the test, naming it,
+// for each rule that struck no call: a rule that strikes nothing shows
+// nothing.
+RunResult RunUnderFaults(const std::string &dir, const std::vector<std::string> &args,
+    const std::string &faults, RunOptions o = RunOptions());
 
 // Images under names that make the failure library misbehave, each beside
 // its model: the image whose row and derived files the misbehaving one must
@@ -51,6 +58,11 @@ std::string ExpectAsItsModel(const std::string &dir, const char *opts,
 // The options that walk an image, each on its own and together.
 extern const char *const kScanOptions[6];
 
+// The builds that a fault case is for: those that take the kernel's path
+// (copy_file_range, and sendfile to the null device), those that move every
+// byte through the block, or both.
+enum FaultPath { AnyPath, KernelPath, BlockPath };
+
 // One fault of the system under one run of the tool over G.nes: the
 // notes of its row, and what each derived file then holds.
 struct Fault {
@@ -64,24 +76,23 @@ struct Fault {
 	// What each derived file holds: as the image gives it unless named
 	// here, with its bytes.
 	std::vector<std::pair<std::string, std::string>> held;
+	FaultPath path = AnyPath;	// the builds it is for
 };
 
 // Runs each case: the row, the derived files and their bytes as it says,
-// the image untouched, and the run gone on to its end.  A case that
-// StrikesTheKernelPath is left out where the tool never takes it, and the
-// test then says so.
+// the image untouched, every rule of its faults striking, and the run gone
+// on to its end.  A case that this build cannot make fault is left out
+// (LeftOutHere), and named.
 void ExpectEachFault(const std::vector<Fault> &cases);
 #endif
 
-// Tells whether faults strike a call that only Linux's own path makes
-// (copy_file_range, sendfile): a build that moves every byte through the
-// block never makes them.
+// Tells whether faults strike the kernel's copies, which only Linux's own
+// path makes (copy_file_range, sendfile): a build that moves every byte
+// through the block never makes them.
 bool StrikesTheKernelPath(const std::string &faults);
 
-// Why a case or a test that StrikesTheKernelPath is not run.
-extern const char kNoKernelPath[];
-
-// Tells whether a case with these faults is left out of this build, as one
-// that StrikesTheKernelPath where the tool never takes it, counting it in
-// *left_out.
-bool LeftOutHere(const std::string &faults, int *left_out);
+// Tells whether this build leaves out the case what, of faults, for path:
+// one for the kernel's path, or that StrikesTheKernelPath, where the tool
+// never takes it; one for the block's where the kernel copies.  Where it
+// does, the test's output names the case and says why.
+bool LeftOutHere(const char *what, const std::string &faults, FaultPath path = AnyPath);

@@ -14,20 +14,38 @@
 //                     stale size from a network file system's cache.
 //
 // By rules in the environment variable FAULTS, read at every call, so a
-// test program may change it between cases; rules are apart by spaces:
-//   CALL@WHO:EFFECT[#FROM[+COUNT]]
-// CALL is read, pread, write, copy_file_range, sendfile, close, ftruncate,
-// fstat, lseek, fcntl or open.  WHO is a descriptor number, or the start of
-// the name of the file at the descriptor (either end of a copy), or for
-// open the start of the last part of the path opened.  The matching calls are
-// counted from 1: the FROMth (1 unless given) and the COUNT after it (all
-// unless given) misbehave.  EFFECT is one of
-//   EIO, EINTR, ENOSPC, EPERM, ESPIPE, EINVAL, EMFILE
+// test program may change it between cases; rules are apart by spaces, and
+// each names what fails, never the how-manyth call:
+//   KIND@WHO:EFFECT[@WHERE]
+// KIND is the kind of operation:
+//   read        read(2) and pread(2): bytes through the process
+//   write       write(2)
+//   copy        the kernel's copies: copy_file_range(2) and sendfile(2)
+//   open, seek, close, ftruncate, fstat
+//   getfl, setfl  fcntl(2) asking for a descriptor's flags, or setting them
+// WHO is the start of the last part of the file's name (for a copy, either
+// end's; for open, the path's), or a descriptor number.  WHERE says where
+// in that file the fault strikes:
+//   N     for read, write and copy, the call that would move byte N of the
+//         file, counted from its start (for a pipe or a fifo, from the
+//         first byte through the descriptor); for seek, the seek to byte N
+//   r, w  for open, the open for reading, or for writing
+// Without WHERE every such call misbehaves.  With it, an effect that
+// passes (EINTR, short=N, sigpipe) strikes the first such call alone, and
+// one that lasts every one.  EFFECT is one of
+//   EIO, EINTR, ENOSPC, EPERM, EINVAL, EMFILE
 //                                      fail with that errno, doing nothing
+//   ESPIPE                             the same, but only for a call that
+//                                      names an offset (pread, a copy),
+//                                      as a file that cannot be read by
+//                                      offset refuses those alone
 //   short=N                            move at most N bytes
 //   zero                               move nothing and say 0
 //   sigpipe                            raise SIGPIPE first, then go on
 //   otherdev                           (fstat) say another device
+// Where FAULTS_STRUCK names a file, each rule that strikes a call is added
+// to it, one line each, the first time it does: a test can tell a rule
+// that struck nothing from one that struck and changed nothing.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -91,81 +109,188 @@ struct Effect {
 	bool Zero = false;	// move nothing, say 0
 	bool Pipe = false;	// raise SIGPIPE first
 	bool OtherDev = false;	// fstat: another device
-	bool Any() const { return Err || Short >= 0 || Zero || Pipe || OtherDev; }
 };
 
-// Calls that matched each rule so far, by the rule's place in FAULTS; the
-// counts start again whenever FAULTS changes.
+// One call, as the rules see it: its kind, the descriptor it is made on
+// and the other end of a copy (or -1), the bytes it would move there
+// ([From, To) of each end's file), and for open its path and flags.
+struct Call {
+	const char *Kind;
+	int Fd = -1, Other = -1;
+	long long From = -1, To = -1, OtherFrom = -1, OtherTo = -1;
+	bool ByOffset = false;	// it names an offset
+	const char *Path = nullptr;
+	int Flags = 0;
+};
+
+// The rules that have struck once and pass, and those that have struck at
+// all, by their place in FAULTS; all are new again whenever FAULTS changes.
 enum { RulesMax = 16 };
-long long Seen[RulesMax];
-char SeenFor[1024];
+bool Spent[RulesMax], Told[RulesMax];
+char SpentFor[1024];
 
-// A path, for a rule on the file that open is about to open.
-const char *Opening;
-
-bool
-Matches(const char *who, int fd)
+// Adds rule, which struck a call, to the file FAULTS_STRUCK names.  errno
+// is left as it was.
+void
+Tell(const char *rule)
 {
-	if (Opening != nullptr) {
-		const char *base = strrchr(Opening, '/');
-		return strncmp(base ? base + 1 : Opening, who, strlen(who)) == 0;
+	static auto open_ = Next<int (*)(const char *, int, ...)>("open64");
+	static auto write_ = Next<ssize_t (*)(int, const void *, size_t)>("write");
+	static auto close_ = Next<int (*)(int)>("close");
+	const char *path = getenv("FAULTS_STRUCK");
+	if (path == nullptr || *path == '\0')
+		return;
+	int saved = errno;
+	int fd = open_(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+	if (fd >= 0) {
+		char line[160];
+		int n = snprintf(line, sizeof line, "%s\n", rule);
+		(void)write_(fd, line, (size_t)n);
+		(void)close_(fd);
 	}
+	errno = saved;
+}
+
+// Tells whether who names the file of fd: its descriptor number, or the
+// start of its name.
+bool
+Names(const char *who, int fd)
+{
+	if (fd < 0)
+		return false;
 	if (*who >= '0' && *who <= '9')
 		return atoi(who) == fd;
 	char path[4096];
 	return strncmp(BaseOf(fd, path, sizeof path), who, strlen(who)) == 0;
 }
 
-// What FAULTS asks of this call to call on descriptor fd (and other, the
-// other end of a copy, or -1).
+// Tells whether the rule for who, with WHERE where ("" for none), strikes c.
+bool
+Strikes(const Call &c, const char *who, const char *where)
+{
+	if (c.Path != nullptr) {
+		const char *base = strrchr(c.Path, '/');
+		if (strncmp(base ? base + 1 : c.Path, who, strlen(who)) != 0)
+			return false;
+		if (*where == '\0')
+			return true;
+		bool writes = (c.Flags & O_ACCMODE) != O_RDONLY;
+		return strcmp(where, writes ? "w" : "r") == 0;
+	}
+	long long from, to;
+	if (Names(who, c.Fd)) {
+		from = c.From;
+		to = c.To;
+	} else if (Names(who, c.Other)) {
+		from = c.OtherFrom;
+		to = c.OtherTo;
+	} else {
+		return false;
+	}
+	if (*where == '\0')
+		return true;
+	long long byte = atoll(where);
+	return from >= 0 && from <= byte && byte < to;
+}
+
+// One rule of FAULTS, taken apart.
+struct Parsed {
+	char Rule[128];	// as FAULTS gives it
+	char Text[128];
+	const char *Kind, *Who, *Effect, *Where;
+	bool Passes;	// an effect that strikes once where WHERE is given
+};
+
+// Takes rule apart into p.  Returns false when it is no rule.
+bool
+Parse(const char *rule, Parsed *p)
+{
+	snprintf(p->Rule, sizeof p->Rule, "%s", rule);
+	snprintf(p->Text, sizeof p->Text, "%s", rule);
+	char *at = strchr(p->Text, '@'), *colon = at ? strchr(at, ':') : nullptr;
+	if (at == nullptr || colon == nullptr)
+		return false;
+	*at = *colon = '\0';
+	char *where = strchr(colon + 1, '@');
+	if (where != nullptr)
+		*where++ = '\0';
+	p->Kind = p->Text;
+	p->Who = at + 1;
+	p->Effect = colon + 1;
+	p->Where = where != nullptr ? where : "";
+	p->Passes = strcmp(p->Effect, "EINTR") == 0 || strncmp(p->Effect, "short=", 6) == 0 ||
+	    strcmp(p->Effect, "sigpipe") == 0;
+	return true;
+}
+
+// Adds what rule p does to a call to e.
+void
+Apply(const Parsed &p, Effect *e)
+{
+	static const struct { const char *name; int err; } errs[] = {
+		{ "EIO", EIO }, { "EINTR", EINTR }, { "ENOSPC", ENOSPC },
+		{ "EPERM", EPERM }, { "ESPIPE", ESPIPE }, { "EINVAL", EINVAL },
+		{ "EMFILE", EMFILE },
+	};
+	for (const auto &x : errs)
+		if (strcmp(p.Effect, x.name) == 0)
+			e->Err = x.err;
+	if (strncmp(p.Effect, "short=", 6) == 0) {
+		long long n = atoll(p.Effect + 6);
+		if (e->Short < 0 || n < e->Short)
+			e->Short = n;
+	}
+	e->Zero = e->Zero || strcmp(p.Effect, "zero") == 0;
+	e->Pipe = e->Pipe || strcmp(p.Effect, "sigpipe") == 0;
+	e->OtherDev = e->OtherDev || strcmp(p.Effect, "otherdev") == 0;
+}
+
+// What FAULTS asks of the call c.  The rules whose effect passes come
+// first: a call that they cut short moves fewer bytes, and a rule for a
+// byte past those does not strike it.
 Effect
-Rule(const char *call, int fd, int other = -1)
+Rule(Call c)
 {
 	Effect e;
 	const char *rules = getenv("FAULTS");
 	if (rules == nullptr || *rules == '\0')
 		return e;
-	if (strncmp(rules, SeenFor, sizeof SeenFor) != 0) {
-		snprintf(SeenFor, sizeof SeenFor, "%s", rules);
-		memset(Seen, 0, sizeof Seen);
+	if (strncmp(rules, SpentFor, sizeof SpentFor) != 0) {
+		snprintf(SpentFor, sizeof SpentFor, "%s", rules);
+		memset(Spent, 0, sizeof Spent);
+		memset(Told, 0, sizeof Told);
 	}
+	Parsed parsed[RulesMax];
+	int n = 0;
 	char copy[1024];
 	snprintf(copy, sizeof copy, "%s", rules);
-	int place = 0;
 	for (char *save = nullptr, *r = strtok_r(copy, " ", &save);
-	    r != nullptr && place < RulesMax; r = strtok_r(nullptr, " ", &save), place++) {
-		char *at = strchr(r, '@'), *colon = at ? strchr(at, ':') : nullptr;
-		if (at == nullptr || colon == nullptr)
-			continue;
-		*at = *colon = '\0';
-		char *effect = colon + 1, *hash = strchr(effect, '#');
-		long long from = 1, count = -1;
-		if (hash != nullptr) {
-			*hash = '\0';
-			char *plus = strchr(hash + 1, '+');
-			from = atoll(hash + 1);
-			if (plus != nullptr)
-				count = atoll(plus + 1);
+	    r != nullptr && n < RulesMax; r = strtok_r(nullptr, " ", &save))
+		if (Parse(r, &parsed[n]))
+			n++;
+	for (int pass = 0; pass < 2; pass++) {
+		bool passing = pass == 0;
+		for (int i = 0; i < n; i++) {
+			const Parsed &p = parsed[i];
+			if (p.Passes != passing || Spent[i] || strcmp(p.Kind, c.Kind) != 0 ||
+			    !Strikes(c, p.Who, p.Where))
+				continue;
+			/* Only a call that names an offset can be refused one. */
+			if (strcmp(p.Effect, "ESPIPE") == 0 && !c.ByOffset)
+				continue;
+			Apply(p, &e);
+			if (p.Passes && *p.Where != '\0')
+				Spent[i] = true;
+			if (!Told[i])
+				Tell(p.Rule);
+			Told[i] = true;
 		}
-		if (strcmp(r, call) != 0 ||
-		    !(Matches(at + 1, fd) || (other >= 0 && Matches(at + 1, other))))
-			continue;
-		long long n = ++Seen[place];
-		if (n < from || (count >= 0 && n >= from + count))
-			continue;
-		static const struct { const char *name; int err; } errs[] = {
-			{ "EIO", EIO }, { "EINTR", EINTR }, { "ENOSPC", ENOSPC },
-			{ "EPERM", EPERM }, { "ESPIPE", ESPIPE }, { "EINVAL", EINVAL },
-			{ "EMFILE", EMFILE },
-		};
-		for (const auto &x : errs)
-			if (strcmp(effect, x.name) == 0)
-				e.Err = x.err;
-		if (strncmp(effect, "short=", 6) == 0)
-			e.Short = atoll(effect + 6);
-		e.Zero = e.Zero || strcmp(effect, "zero") == 0;
-		e.Pipe = e.Pipe || strcmp(effect, "sigpipe") == 0;
-		e.OtherDev = e.OtherDev || strcmp(effect, "otherdev") == 0;
+		if (e.Short >= 0) {
+			if (c.To > c.From + e.Short)
+				c.To = c.From + e.Short;
+			if (c.OtherTo > c.OtherFrom + e.Short)
+				c.OtherTo = c.OtherFrom + e.Short;
+		}
 	}
 	return e;
 }
@@ -214,6 +339,73 @@ RealOffset(int fd)
 	return at;
 }
 
+// Bytes read from and written to each descriptor since it was opened: where
+// a pipe or a fifo stands.
+enum { DescriptorsMax = 1024 };
+long long Through[DescriptorsMax];
+
+// Where fd stands: its offset, or for a pipe the bytes through it so far.
+long long
+Position(int fd)
+{
+	long long at = (long long)RealOffset(fd);
+	if (at >= 0 || fd < 0 || fd >= DescriptorsMax)
+		return at;
+	return Through[fd];
+}
+
+// Counts r bytes through fd, where a call moved them.
+void
+Moved(int fd, long long r)
+{
+	if (r > 0 && fd >= 0 && fd < DescriptorsMax)
+		Through[fd] += r;
+}
+
+// A descriptor that starts anew: just opened, or closed.
+void
+Fresh(int fd)
+{
+	if (fd >= 0 && fd < DescriptorsMax)
+		Through[fd] = 0;
+}
+
+// A call of kind on fd that moves up to n bytes from where fd stands, or
+// from off where off is not -1.
+Call
+Moving(const char *kind, int fd, size_t n, long long off = -1)
+{
+	Call c;
+	c.Kind = kind;
+	c.Fd = fd;
+	c.ByOffset = off >= 0;
+	c.From = off >= 0 ? off : Position(fd);
+	c.To = c.From + (long long)n;
+	return c;
+}
+
+// A call of kind on fd alone, that moves no bytes.
+Call
+On(const char *kind, int fd)
+{
+	Call c;
+	c.Kind = kind;
+	c.Fd = fd;
+	return c;
+}
+
+// A kernel copy of up to n bytes from in, at *inoff or where it stands, to
+// out, at *outoff or where it stands.
+Call
+Copying(int in, const off64_t *inoff, int out, const off64_t *outoff, size_t n)
+{
+	Call c = Moving("copy", in, n, inoff ? (long long)*inoff : -1);
+	c.Other = out;
+	c.OtherFrom = outoff ? (long long)*outoff : Position(out);
+	c.OtherTo = c.OtherFrom + (long long)n;
+	return c;
+}
+
 // How many of n bytes at off may be read from fd; -1 when none, with errno
 // set to EIO.
 long long
@@ -234,7 +426,7 @@ template <typename Stat>
 int
 Pretend(int fd, int got, Stat *st)
 {
-	Effect e = Rule("fstat", fd);
+	Effect e = Rule(On("fstat", fd));
 	if (e.Err) {
 		errno = e.Err;
 		return -1;
@@ -254,7 +446,7 @@ Fcntl(int fd, int cmd, va_list ap)
 	static auto real = Next<int (*)(int, int, ...)>("fcntl64");
 	static auto older = Next<int (*)(int, int, ...)>("fcntl");
 	long arg = va_arg(ap, long);
-	Effect e = Rule("fcntl", fd);
+	Effect e = Rule(On(cmd == F_GETFL ? "getfl" : cmd == F_SETFL ? "setfl" : "fcntl", fd));
 	if (e.Err) {
 		errno = e.Err;
 		return -1;
@@ -268,14 +460,18 @@ Open(const char *path, int flags, va_list ap)
 {
 	static auto real = Next<int (*)(const char *, int, ...)>("open64");
 	mode_t mode = (flags & O_CREAT) ? (mode_t)va_arg(ap, int) : 0;
-	Opening = path;
-	Effect e = Rule("open", -1);
-	Opening = nullptr;
+	Call c;
+	c.Kind = "open";
+	c.Path = path;
+	c.Flags = flags;
+	Effect e = Rule(c);
 	if (e.Err) {
 		errno = e.Err;
 		return -1;
 	}
-	return real(path, flags, mode);
+	int fd = real(path, flags, mode);
+	Fresh(fd);
+	return fd;
 }
 
 }  // namespace
@@ -290,10 +486,12 @@ read(int fd, void *buf, size_t n)
 {
 	static auto real = Next<ssize_t (*)(int, void *, size_t)>("read");
 	ssize_t result;
-	if (!Before(Rule("read", fd), &n, &result))
+	if (!Before(Rule(Moving("read", fd, n)), &n, &result))
 		return result;
 	long long ok = Allowed(fd, (long long)RealOffset(fd), n);
-	return ok < 0 ? -1 : real(fd, buf, (size_t)ok);
+	ssize_t r = ok < 0 ? -1 : real(fd, buf, (size_t)ok);
+	Moved(fd, r);
+	return r;
 }
 
 ssize_t
@@ -303,7 +501,7 @@ pread64(int fd, void *buf, size_t n, off64_t off)
 	ssize_t result;
 	if (NoOffsets(fd))
 		return -1;
-	if (!Before(Rule("pread", fd), &n, &result))
+	if (!Before(Rule(Moving("read", fd, n, (long long)off)), &n, &result))
 		return result;
 	long long ok = Allowed(fd, (long long)off, n);
 	return ok < 0 ? -1 : real(fd, buf, (size_t)ok, off);
@@ -320,16 +518,22 @@ write(int fd, const void *buf, size_t n)
 {
 	static auto real = Next<ssize_t (*)(int, const void *, size_t)>("write");
 	ssize_t result;
-	if (!Before(Rule("write", fd), &n, &result))
+	if (!Before(Rule(Moving("write", fd, n)), &n, &result))
 		return result;
-	return real(fd, buf, n);
+	ssize_t r = real(fd, buf, n);
+	Moved(fd, r);
+	return r;
 }
 
 off64_t
 lseek64(int fd, off64_t off, int whence)
 {
 	static auto real = Next<off64_t (*)(int, off64_t, int)>("lseek64");
-	Effect e = Rule("lseek", fd);
+	long long to = whence == SEEK_SET ? (long long)off :
+	    whence == SEEK_CUR ? (long long)RealOffset(fd) + (long long)off : -1;
+	Call c = Moving("seek", fd, 1, to);
+	c.ByOffset = true;
+	Effect e = Rule(c);
 	if (e.Err) {
 		errno = e.Err;
 		return -1;
@@ -352,7 +556,7 @@ copy_file_range(int in, off64_t *inoff, int out, off64_t *outoff, size_t n,
 	ssize_t result;
 	if (inoff != nullptr && NoOffsets(in))
 		return -1;
-	if (!Before(Rule("copy_file_range", in, out), &n, &result))
+	if (!Before(Rule(Copying(in, inoff, out, outoff, n)), &n, &result))
 		return result;
 	long long at = inoff ? (long long)*inoff : (long long)RealOffset(in);
 	long long ok = Allowed(in, at, n);
@@ -366,7 +570,7 @@ sendfile64(int out, int in, off64_t *inoff, size_t n)
 	ssize_t result;
 	if (inoff != nullptr && NoOffsets(in))
 		return -1;
-	if (!Before(Rule("sendfile", in, out), &n, &result))
+	if (!Before(Rule(Copying(in, inoff, out, nullptr, n)), &n, &result))
 		return result;
 	long long at = inoff ? (long long)*inoff : (long long)RealOffset(in);
 	long long ok = Allowed(in, at, n);
@@ -417,8 +621,9 @@ int
 close(int fd)
 {
 	static auto real = Next<int (*)(int)>("close");
-	Effect e = Rule("close", fd);
+	Effect e = Rule(On("close", fd));
 	int r = real(fd);
+	Fresh(fd);
 	/* Closed all the same, as close(2) leaves it after an error. */
 	if (e.Err) {
 		errno = e.Err;
@@ -431,7 +636,7 @@ int
 ftruncate64(int fd, off64_t len)
 {
 	static auto real = Next<int (*)(int, off64_t)>("ftruncate64");
-	Effect e = Rule("ftruncate", fd);
+	Effect e = Rule(On("ftruncate", fd));
 	if (e.Err) {
 		errno = e.Err;
 		return -1;

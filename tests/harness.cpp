@@ -711,6 +711,15 @@ WaitFor(const std::function<bool()> &cond, double seconds)
 	return cond();
 }
 
+void
+LeftOut(const std::string &what, const std::string &why)
+{
+	const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
+	printf("[ LEFT OUT ] %s.%s: %s: %s\n", t ? t->test_suite_name() : "", t ? t->name() : "",
+	    what.c_str(), why.c_str());
+	fflush(stdout);
+}
+
 ::testing::AssertionResult
 SameBytes(const std::string &got, const std::string &want)
 {

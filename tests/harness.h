@@ -190,6 +190,10 @@ bool CanWatchTheToolsCalls();
 bool WaitBlockedInWrite(int pid);
 #endif
 
+// Says in the test's output that this build leaves out the case what, and
+// why: the test goes on with the rest of its cases, and passes on those.
+void LeftOut(const std::string &what, const std::string &why);
+
 // Compares file contents, reporting lengths and the first difference
 // rather than pages of bytes.
 ::testing::AssertionResult SameBytes(const std::string &got, const std::string &want);

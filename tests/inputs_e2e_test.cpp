@@ -120,23 +120,21 @@ TEST(Inputs, FaultsOfTheByteMovesGiveWhatTheImageCutThereGives)
 		  ".chr refuses the kernel's copy, and the file refuses reads by offset and "
 		  "seeking both, so that its descriptor, still after the header, cannot be "
 		  "put after the ROM", "-cp",
-		  "pread@G.nes:ESPIPE lseek@G.nes:ESPIPE copy_file_range@G.chr:EINVAL", plain,
+		  "read@G.nes:ESPIPE seek@G.nes:ESPIPE copy@G.chr:EINVAL", plain,
 		  16 + 32768 },
 		/* The VROM of a doubled image goes to .chr and to .cut, each in a
 		 * copy of its own: a read error in either ends the image for both. */
 		{ "two outputs: a read error in the first copy, after 1000 bytes", "-dp",
-		  "copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.chr:EIO#2+1 "
-		  "pread@G.nes:EIO#2+1", doubled, 16 + 32768 + 1000 },
+		  "copy@G.chr:short=1000@0 copy@G.chr:EIO@1000 read@G.nes:EIO@33784", doubled, 16 + 32768 + 1000 },
 		{ "two outputs: a read error at the start of the second copy", "-dp",
-		  "copy_file_range@G.cut:EIO pread@G.nes:EIO#2+1", doubled, 16 + 32768 },
+		  "copy@G.cut:EIO read@G.nes:EIO@32784", doubled, 16 + 32768 },
 		{ "two outputs: the second short of the first by one byte, which the first "
 		  "gives back", "-dp",
-		  "copy_file_range@G.cut:EIO pread@G.nes:short=8191#2+1 pread@G.nes:EIO#3+1",
+		  "copy@G.cut:EIO read@G.nes:short=8191@32784 read@G.nes:EIO@40975",
 		  doubled, 16 + 32768 + 8191 },
 	};
-	int left_out = 0;
 	for (const auto &c : cases) {
-		if (LeftOutHere(c.faults, &left_out))
+		if (LeftOutHere(c.what, c.faults))
 			continue;
 		TempDir d;
 		const std::string img = MakeImage(c.desc), cut = img.substr(0, c.keep);
@@ -155,14 +153,16 @@ TEST(Inputs, FaultsOfTheByteMovesGiveWhatTheImageCutThereGives)
 	 * the rest is asked for from there.  The size is stale: it promises
 	 * the 300 bytes that the image lacks, which only a pass over the right
 	 * offsets finds missing. */
-	TempDir d;
-	const std::string img = MakeImage(Desc(2, 1, 0, -300, 0));
-	WriteFile(d / "Z300-G.nes", img);
-	WriteFile(d / "M300-G.nes", img);
-	EXPECT_EQ(ExpectAsItsModel(d.Path(), "-cd", "Z300-G.nes", "M300-G.nes",
-	    "sendfile@Z300-G.nes:short=1000#1+1"), Table(Row("M300-G.nes", kCols32, kShortNote)));
-	if (left_out > 0)
-		GTEST_SKIP() << left_out << " cases: " << kNoKernelPath;
+	const char *stale = "a pass short of the VROM over a stale size",
+		   *faults = "copy@Z300-G.nes:short=1000@32784";
+	if (!LeftOutHere(stale, faults)) {
+		TempDir d;
+		const std::string img = MakeImage(Desc(2, 1, 0, -300, 0));
+		WriteFile(d / "Z300-G.nes", img);
+		WriteFile(d / "M300-G.nes", img);
+		EXPECT_EQ(ExpectAsItsModel(d.Path(), "-cd", "Z300-G.nes", "M300-G.nes", faults),
+		    Table(Row("M300-G.nes", kCols32, kShortNote)));
+	}
 }
 #else
 TEST(Inputs, FaultsOfTheDiskAndFileSystem)
@@ -257,60 +257,61 @@ TEST(Inputs, EachReadFaultIsMadeGoodOrEndsTheData)
 {
 	const ImageDesc doubled = Desc(2, 1, 0, 0, 16384), big = Desc(16, 1);
 	ExpectEachFault({
-		{ "a read interrupted is made again", "pread@G.nes:EINTR#1+1", doubled,
+		{ "a read interrupted is made again", "read@G.nes:EINTR@16", doubled,
 		  "-d", "", "[100 percent doubled]", ".cut", {} },
-		{ "a pass interrupted is made again", "sendfile@G.nes:EINTR#1+1", big,
+		{ "a pass interrupted is made again", "copy@G.nes:EINTR@16", big,
 		  "-c", "", "", "", {} },
-		{ "a copy interrupted is made again", "copy_file_range@G.nes:EINTR#1+1", big,
+		{ "a copy interrupted is made again", "copy@G.nes:EINTR@16", big,
 		  "-p", "", "", ".prm .prg .chr", {} },
 		{ "a copy interrupted, then one that moves nothing, goes on through the block",
-		  "copy_file_range@G.nes:EINTR#1+1 copy_file_range@G.nes:zero#2", big, "-p", "",
+		  "copy@G.nes:EINTR@16 copy@G.nes:zero@16", big, "-p", "",
 		  "", ".prm .prg .chr", {} },
 		{ "a read by offset that finds the end is the end, whatever errno said before",
-		  "copy_file_range@G.nes:ESPIPE pread@G.nes:zero", big, "-p", "", kShortNote,
+		  "copy@G.nes:ESPIPE read@G.nes:zero@16", big, "-p", "", kShortNote,
 		  ".prm .prg", { { ".prg", "" } } },
 		{ "a kernel copy short of what was asked goes on from there",
-		  "copy_file_range@G.nes:short=777", big, "-p", "", "", ".prm .prg .chr", {} },
+		  "copy@G.nes:short=777", big, "-p", "", "", ".prm .prg .chr", {} },
 		{ "without the null device, the block reads what no file takes",
-		  "open@null:EMFILE", big, "-cd", "", "", "", {} },
+		  "open@null:EMFILE", big, "-cd", "", "", "", {}, KernelPath },
 		{ "without the null device, a read error still ends the data",
-		  "open@null:EMFILE pread@G.nes:EIO", big, "-c", "", kShortNote, "", {} },
+		  "open@null:EMFILE read@G.nes:EIO@16", big, "-c", "", kShortNote, "", {},
+		  KernelPath },
 		{ "a pass interrupted, then one that moves nothing, goes on through the block",
-		  "sendfile@G.nes:EINTR#1+1 sendfile@G.nes:zero#2", big, "-c", "", "", "", {} },
+		  "copy@G.nes:EINTR@16 copy@G.nes:zero@16", big, "-c", "", "", "", {} },
 		/* The header's read retried leaves errno at EINTR: a call that
 		 * then succeeds is done, not made again. */
-		{ "an interrupted header read, then a pass", "read@G.nes:EINTR#1+1", big, "-c",
+		{ "an interrupted header read, then a pass", "read@G.nes:EINTR@0", big, "-c",
 		  "", "", "", {} },
-		{ "an interrupted header read, then copies", "read@G.nes:EINTR#1+1", big, "-p",
+		{ "an interrupted header read, then copies", "read@G.nes:EINTR@0", big, "-p",
 		  "", "", ".prm .prg .chr", {} },
 		{ "a pass short of what was asked goes on from there, to the bytes past the "
-		  "sections", "sendfile@G.nes:short=1000#1+1", Desc(2, 1, 0, 300), "-c", "",
+		  "sections", "copy@G.nes:short=1000@16", Desc(2, 1, 0, 300), "-c", "",
 		  kLongNote, "", {} },
 		{ "a pass short of what was asked goes on from there, to where the image ends",
-		  "sendfile@G.nes:short=1000#1+1", Desc(2, 1, 0, -20000), "-c", "", kShortNote,
+		  "copy@G.nes:short=1000@16", Desc(2, 1, 0, -20000), "-c", "", kShortNote,
 		  "", {} },
 		{ "an input that cannot be told from others keeps every existing name",
 		  "fstat@G.nes:EIO", big, "-hp", "an earlier header", kHdrNote,
 		  ".hdr .prm .prg .chr", { { ".hdr", "an earlier header" } } },
 		{ "a file that stops taking reads by offset after the banks: both copies of "
-		  "the VROM come in order, from one read", "copy_file_range@G.nes:ESPIPE "
-		  "pread@G.nes:ESPIPE#2", doubled, "-dp", "", "[100 percent doubled]",
+		  "the VROM come in order, from one read", "copy@G.nes:ESPIPE "
+		  "read@G.nes:ESPIPE@32784", doubled, "-dp", "", "[100 percent doubled]",
 		  ".prm .prg .chr .cut", {} },
-		{ "the same where the kernel copies and nothing else reads by offset",
-		  "pread@G.nes:ESPIPE#2", doubled, "-cdhp", "", "[100 percent doubled]",
-		  ".hdr .prm .prg .chr .cut", {} },
+		{ "the same where no byte is copied in the kernel: one read in order for "
+		  "both", "read@G.nes:ESPIPE@32784", doubled, "-cdhp", "", "[100 percent doubled]",
+		  ".hdr .prm .prg .chr .cut", {}, BlockPath },
 		/* The kernel copies the first 1000 bytes of the VROM to .chr,
 		 * then refuses, as do reads by offset: the rest comes in order,
 		 * and the file cannot be put back for the .cut's copy. */
 		{ "a file that stops taking reads by offset during the first copy, and "
 		  "cannot be put back: only the second copy fails",
-		  "copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.nes:ESPIPE#2 "
-		  "pread@G.nes:ESPIPE#2 lseek@G.nes:EIO#2", doubled, "-dp", "",
+		  "copy@G.chr:short=1000@0 copy@G.nes:ESPIPE@33784 "
+		  "read@G.nes:ESPIPE@33784 seek@G.nes:EIO@32784", doubled, "-dp", "",
 		  std::string("[100 percent doubled]") + kCutNote, ".prm .prg .chr .cut",
 		  { { ".cut", CutOf(MakeImage(doubled)).substr(0, 16 + 16384) } } },
 		{ "the same, put back: both copies whole",
-		  "copy_file_range@G.chr:short=1000#1+1 copy_file_range@G.nes:ESPIPE#2 "
-		  "pread@G.nes:ESPIPE#2", doubled, "-dp", "", "[100 percent doubled]",
+		  "copy@G.chr:short=1000@0 copy@G.nes:ESPIPE@33784 "
+		  "read@G.nes:ESPIPE@33784", doubled, "-dp", "", "[100 percent doubled]",
 		  ".prm .prg .chr .cut", {} },
 	});
 }
@@ -326,9 +327,9 @@ TEST(Inputs, ReadFaultsOfAPipeEndItWhereTheyStrike)
 	} cases[] = {
 		{ "a read error after a short read: the header comes in one read, the "
 		  "next brings 100 bytes, the one after fails",
-		  "read@P.nes:short=100#2+1 read@P.nes:EIO#3+1", Desc(2, 1), 16 + 100, ".prm .prg" },
+		  "read@P.nes:short=100@16 read@P.nes:EIO@116", Desc(2, 1), 16 + 100, ".prm .prg" },
 		{ "an interrupted read is made again, up to the end of a short image",
-		  "read@P.nes:EINTR#2+1", Desc(2, 1, 0, -20000), (size_t)-1, ".prm .prg" },
+		  "read@P.nes:EINTR@16", Desc(2, 1, 0, -20000), (size_t)-1, ".prm .prg" },
 	};
 	for (const auto &c : cases) {
 		TempDir d;
@@ -354,10 +355,11 @@ TEST(Inputs, AnImageOpenedAsStandardInputIsListedAndGivenBack)
 	const std::string img = MakeImage(Desc(1, 1));
 	WriteFile(d / "A.nes", img);
 	WriteFile(d / "B.nes", img);
-	RunOptions o = WithFailureLibrary({ "FAULTS=open@null:EMFILE" });
+	RunOptions o;
 	o.NoStdin = true;
 	o.OpenFileLimit = 4;
-	RunResult r = RunCartlog(d.Path(), { "-h", "A.nes", "B.nes", "A.nes" }, o);
+	RunResult r = RunUnderFaults(d.Path(), { "-h", "A.nes", "B.nes", "A.nes" },
+	    "open@null:EMFILE", o);
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Err, "");
 	EXPECT_EQ(r.Out, Table(Row("A.nes", kCols16) + Row("B.nes", kCols16) +

@@ -312,10 +312,9 @@ TEST(Outputs, AStandardStreamThatFailsFailsTheRun)
 		{ "2>/dev/full, no message", Fine, Full, { "-ch", "G.nes" }, 0, "" },
 	};
 	const std::string img = MakeImage(Desc(1, 1));
-	std::string skipped;
 	for (const auto &c : cases) {
 		if ((c.out == Full || c.err == Full) && !HasFullDevice()) {
-			skipped += std::string(skipped.empty() ? "" : ", ") + c.what;
+			LeftOut(c.what, "no /dev/full here");
 			continue;
 		}
 		TempDir d;
@@ -342,9 +341,9 @@ TEST(Outputs, AStandardStreamThatFailsFailsTheRun)
 		o.StderrFull = true;
 		TempDir d;
 		EXPECT_EQ(RunCartlog(d.Path(), {}, o).Status, 1);
+	} else {
+		LeftOut("the usage text to 2>/dev/full", "no /dev/full here");
 	}
-	if (!skipped.empty())
-		GTEST_SKIP() << "no /dev/full here for " << skipped;
 }
 
 TEST(Outputs, ATableThatTheSystemRefusesNamesItsReason)
@@ -508,14 +507,14 @@ TEST(Outputs, StandardInputOpenForWritingGetsNothing)
 	TempDir f;
 	WriteFile(f / "G.nes", MakeImage(Desc(2, 1)));
 	WriteFile(f / "G.hdr", "an earlier header");
-	RunOptions told = WithFailureLibrary({ "FAULTS=fstat@G.nes:EIO" });
+	RunOptions told;
 	told.StdinPath = f / "sink";
-	r = RunCartlog(f.Path(), { "-h", "G.nes" }, told);
+	r = RunUnderFaults(f.Path(), { "-h", "G.nes" }, "fstat@G.nes:EIO", told);
 	EXPECT_EQ(r.Out, Table(Row("G.nes", kCols32, kHdrNote)));
 	EXPECT_EQ(ReadFile(f / "sink"), "");
 	EXPECT_EQ(ReadFile(f / "G.hdr"), "an earlier header");
 #else
-	GTEST_SKIP() << "the case of an input that cannot be told: " << kNoFailureLibrary;
+	LeftOut("an input that cannot be told from the file", kNoFailureLibrary);
 #endif
 }
 
@@ -778,10 +777,10 @@ TEST(Outputs, ATableWhoseFileCannotBeToldKeepsEveryExistingName)
 	const std::string img = MakeImage(Desc(1, 1));
 	WriteFile(d / "x.nes", img);
 	WriteFile(d / "x.chr", "an earlier run's");
-	RunOptions o = WithFailureLibrary({ "FAULTS=fstat@1:EIO" });
+	RunOptions o;
 	o.Stdout = StdoutNamed;
 	o.StdoutPath = d / "x.prg";
-	RunResult r = RunCartlog(d.Path(), { "-p", "x.nes" }, o);
+	RunResult r = RunUnderFaults(d.Path(), { "-p", "x.nes" }, "fstat@1:EIO", o);
 	EXPECT_EQ(r.Status, 0);
 	EXPECT_EQ(r.Err, "");
 	EXPECT_EQ(r.Out, Table(Row("x.nes", kCols16, kPasNote)));
@@ -797,8 +796,8 @@ TEST(Outputs, OnlyTheDeviceAndTheInodeTogetherAreTheSameFile)
 	const struct {
 		const char *what, *faults, *linked;
 	} cases[] = {
-		{ "the table", "FAULTS=fstat@1:otherdev", "table" },
-		{ "the image", "FAULTS=fstat@G.nes:otherdev", "G.nes" },
+		{ "the table", "fstat@1:otherdev", "table" },
+		{ "the image", "fstat@G.nes:otherdev", "G.nes" },
 	};
 	for (const auto &c : cases) {
 		TempDir d;
@@ -806,10 +805,10 @@ TEST(Outputs, OnlyTheDeviceAndTheInodeTogetherAreTheSameFile)
 		WriteFile(d / "G.nes", img);
 		WriteFile(d / "table", "");
 		ASSERT_EQ(link((d / c.linked).c_str(), (d / "G.hdr").c_str()), 0);
-		RunOptions o = WithFailureLibrary({ c.faults });
+		RunOptions o;
 		o.Stdout = StdoutNamed;
 		o.StdoutPath = d / "table";
-		RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, o);
+		RunResult r = RunUnderFaults(d.Path(), { "-h", "G.nes" }, c.faults, o);
 		EXPECT_EQ(r.Status, 0) << c.what;
 		/* The table: the header went to the file first, the table then
 		 * over it.  The image: it is its own header now. */
@@ -825,14 +824,14 @@ TEST(Outputs, EachWriteFaultIsANote)
 	const std::string dbl = MakeImage(doubled);
 	ExpectEachFault({
 		{ "a SIGPIPE during a kernel copy fails nothing",
-		  "copy_file_range@G.prg:sigpipe#1+1", big, "-p", "", "", ".prm .prg .chr", {} },
-		{ "an output that failed once gets nothing more", "write@G.cut:ENOSPC#1+1",
+		  "copy@G.prg:sigpipe@0", big, "-p", "", "", ".prm .prg .chr", {} },
+		{ "an output that failed once gets nothing more", "write@G.cut:ENOSPC@0",
 		  doubled, "-d", "", std::string("[100 percent doubled]") + kCutNote, ".cut",
 		  { { ".cut", "" } } },
 		{ "a write that moves nothing is a failure", "write@G.prm:zero", big, "-p", "",
 		  kPasNote, ".prm .prg .chr", { { ".prm", "" } } },
 		{ "a write interrupted, then one that moves nothing",
-		  "write@G.prm:EINTR#1+1 write@G.prm:zero#2", big, "-p", "", kPasNote,
+		  "write@G.prm:EINTR@0 write@G.prm:zero@0", big, "-p", "", kPasNote,
 		  ".prm .prg .chr", { { ".prm", "" } } },
 		{ "a file that cannot be emptied is left as it was", "ftruncate@G.hdr:EPERM",
 		  big, "-h", "an earlier header, longer than this one", kHdrNote,
@@ -842,7 +841,7 @@ TEST(Outputs, EachWriteFaultIsANote)
 		/* The .cut's own copy of the VROM finds a read error: the .chr
 		 * gives its copy back, and cannot then be placed at its end. */
 		{ "a take-back that cannot place the file again",
-		  "copy_file_range@G.cut:EIO pread@G.nes:EIO#2+1 lseek@G.chr:EIO", doubled, "-dp",
+		  "copy@G.cut:EIO read@G.nes:EIO@32784 seek@G.chr:EIO", doubled, "-dp",
 		  "", std::string(kShortNote) + kPasNote, ".prm .prg .chr .cut",
 		  { { ".chr", "" }, { ".cut", CutOf(dbl).substr(0, 16 + 16384) } } },
 	});
@@ -853,14 +852,14 @@ TEST(Outputs, AFifoThatCannotBeMadeToWaitIsRefused)
 	/* G.hdr is a fifo with a reader; asked for its flags, or to take the
 	 * flag that makes its writes wait for that reader, the system fails:
 	 * nothing is written to it, and the row says so. */
-	for (const char *faults : { "FAULTS=fcntl@G.hdr:EIO#1+1", "FAULTS=fcntl@G.hdr:EIO#2+1" }) {
+	for (const char *faults : { "getfl@G.hdr:EIO", "setfl@G.hdr:EIO" }) {
 		TempDir d;
 		const std::string img = MakeImage(Desc(1, 1));
 		WriteFile(d / "G.nes", img);
 		ASSERT_EQ(mkfifo((d / "G.hdr").c_str(), 0666), 0);
 		int fifo = open((d / "G.hdr").c_str(), O_RDWR | O_NONBLOCK);
 		ASSERT_GE(fifo, 0);
-		RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, WithFailureLibrary({ faults }));
+		RunResult r = RunUnderFaults(d.Path(), { "-h", "G.nes" }, faults);
 		EXPECT_EQ(r.Status, 0) << faults;
 		EXPECT_EQ(r.Out, Table(Row("G.nes", kCols16, kHdrNote))) << faults;
 		char buf[64];
@@ -882,7 +881,7 @@ TEST(Outputs, AStandardStreamThatCannotBeGuardedFailsTheRun)
 		const char *message;
 		bool written;	/* G.hdr */
 	} cases[] = {
-		{ "<&- >&-, the first open failing", "open@null:EMFILE#1+1", true, true, false,
+		{ "<&- >&-, the first open failing", "open@null:EMFILE@w", true, true, false,
 		  1, "cartlog: stdout: Bad file descriptor\n", true },
 		{ ">&-", "open@null:EMFILE", false, true, false, 1,
 		  "cartlog: /dev/null: Too many open files\n", false },
@@ -893,11 +892,11 @@ TEST(Outputs, AStandardStreamThatCannotBeGuardedFailsTheRun)
 		TempDir d;
 		const std::string img = MakeImage(Desc(1, 1));
 		WriteFile(d / "G.nes", img);
-		RunOptions o = WithFailureLibrary({ std::string("FAULTS=") + c.faults });
+		RunOptions o;
 		o.NoStdin = c.in;
 		o.NoStdout = c.out;
 		o.NoStderr = c.err;
-		RunResult r = RunCartlog(d.Path(), { "-h", "G.nes" }, o);
+		RunResult r = RunUnderFaults(d.Path(), { "-h", "G.nes" }, c.faults, o);
 		EXPECT_EQ(r.Signal, 0) << c.how;
 		EXPECT_EQ(r.Status, c.status) << c.how;
 		EXPECT_EQ(r.Err, c.message) << c.how;
