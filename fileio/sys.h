@@ -12,10 +12,11 @@
 #include <io.h>
 #endif
 
-// Linux moves bytes between files in the kernel (copy_file_range(2),
-// sendfile(2)); every other system, and a Linux build with
-// CARTLOG_PORTABLE, moves each of them through the block, as macOS and
-// the BSDs do.
+// Linux moves bytes in the kernel: copy_file_range(2) between files, and
+// sendfile(2) to the null device.  Every other system, and a Linux build
+// with CARTLOG_PORTABLE, moves each of them through the block: macOS has
+// neither call, and though FreeBSD has had copy_file_range(2) since 13.0,
+// its sendfile(2) sends to sockets alone, and no BSD runs the suite here.
 #if defined(__linux__) && !defined(CARTLOG_PORTABLE)
 #define CARTLOG_KERNEL_MOVES 1
 #endif

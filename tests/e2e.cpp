@@ -18,7 +18,10 @@ DerivedBytes(const std::string &img, const std::string &ext)
 		return RomOf(img);
 	if (ext == ".chr")
 		return VromOf(img);
-	return CutOf(img);
+	if (ext == ".cut")
+		return CutOf(img);
+	ADD_FAILURE() << "DerivedBytes knows no derived file " << ext;
+	return kMissing;
 }
 
 std::string

@@ -72,7 +72,8 @@ DerivedOf(const std::string &stem)
 
 // The derived file of img with extension ext, as a sound run writes it.
 // For a horizontal image of mapper 0 without a battery only, whose .prm is
-// kPrm0: any other is a test failure.
+// kPrm0, and for the extensions of kDerivedExts: any other is a test
+// failure.
 std::string DerivedBytes(const std::string &img, const std::string &ext);
 
 // The columns of the row of an image of desc's shape, for the shapes that

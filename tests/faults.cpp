@@ -107,9 +107,17 @@ OddFileSystem(Misbehaving *fs, const std::string &prefix)
 std::string
 Renamed(std::string s, char from, char to)
 {
-	for (size_t i = 0; i + 2 < s.size(); i++)
-		if (s[i] == '|' && s[i + 1] == ' ' && s[i + 2] == from)
-			s[i + 2] = to;
+	/* File rows alone: the head's "| File" is no name. */
+	const std::string head = kHead;
+	size_t line = s.compare(0, head.size(), head) == 0 ? head.size() : 0;
+	while (line < s.size()) {
+		if (s.compare(line, 2, "| ") == 0 && line + 2 < s.size() && s[line + 2] == from)
+			s[line + 2] = to;
+		size_t end = s.find('\n', line);
+		if (end == std::string::npos)
+			break;
+		line = end + 1;
+	}
 	return s;
 }
 

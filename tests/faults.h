@@ -39,7 +39,8 @@ void FailingDisk(Misbehaving *disk);
 // ("S-P.nes"), beside the same image on a sound one ("M-P.nes").
 void OddFileSystem(Misbehaving *fs, const std::string &prefix);
 
-// The table with each row's name given the model's first letter.
+// The table with the name of each file row that begins with from begun
+// with to instead, the model's first letter; the head is left alone.
 std::string Renamed(std::string s, char from, char to);
 
 // Runs opts over the misbehaving images under the failure library and over

@@ -21,7 +21,8 @@ struct Case {
 	long cut = kNoCut;
 };
 
-// The name without its four-character extension.
+// The name less its extension, from its last '.': what its derived
+// names are made from.
 std::string Stem(const Case &c);
 
 // The rows of the cases, in order.
