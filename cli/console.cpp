@@ -111,8 +111,9 @@ WriteChars(HANDLE h, const char *s, int n)
 	return 0;
 }
 
-/* Colours the text that follows as the table's sequence ESC [ code m asks:
- * 31 red, 35 magenta, 0 back to the console's own. */
+/* Colours the text that follows as the sequence ESC [ code m asks: 31 red,
+ * 35 magenta, 0 back to the console's own.  Any other code, which the
+ * table never writes and only a file name can hold, changes nothing. */
 static void
 Paint(HANDLE h, int code)
 {
@@ -123,6 +124,8 @@ Paint(HANDLE h, int code)
 		Unpaint();
 		return;
 	}
+	if (code != 31 && code != 35)
+		return;
 	fg = FOREGROUND_RED | FOREGROUND_INTENSITY |
 	    (code == 35 ? FOREGROUND_BLUE : 0);
 	if (!Coloured) {
@@ -140,29 +143,48 @@ Paint(HANDLE h, int code)
 		ColourSetHook();
 }
 
-/* Writes text to console h, turning the colour sequences into colours.
- * Returns 0, or -1 at the first write that fails. */
+/* Tells whether a colour sequence ESC [ digits m begins text[i], of n
+ * bytes; *code is then its code and *end where it ends. */
+static int
+SequenceAt(const char *text, int i, int n, int *code, int *end)
+{
+	int j = i + 2;
+
+	if (i + 2 >= n || text[i] != '\x1b' || text[i + 1] != '[')
+		return 0;
+	*code = 0;
+	for (; j < n && text[j] >= '0' && text[j] <= '9'; j++)
+		if (*code < 1000)	/* past any code of colour */
+			*code = *code * 10 + (text[j] - '0');
+	if (j >= n || text[j] != 'm')
+		return 0;
+	*end = j + 1;
+	return 1;
+}
+
+/* Writes text to console h, turning the colour sequences into colours; a
+ * colour lasts to the end of the text, since each piece of the table that
+ * sets one also puts it back, and what a file name holds must not colour
+ * the rest of the table, nor the console after the run.  Returns 0, or -1
+ * at the first write that fails. */
 static int
 ToConsole(HANDLE h, const char *text, int n)
 {
-	int from = 0, i = 0;
+	int from = 0, i = 0, code = 0, end = 0;
 
-	while (i + 2 < n) {
-		int code = 0, j = i + 2;
-		if (text[i] == '\x1b' && text[i + 1] == '[') {
-			while (j < n && text[j] >= '0' && text[j] <= '9')
-				code = code * 10 + (text[j++] - '0');
-			if (j < n && text[j] == 'm') {
-				if (WriteChars(h, text + from, i - from) != 0)
-					return -1;
-				Paint(h, code);
-				from = i = j + 1;
-				continue;
-			}
+	while (i < n) {
+		if (!SequenceAt(text, i, n, &code, &end)) {
+			i++;
+			continue;
 		}
-		i++;
+		if (WriteChars(h, text + from, i - from) != 0)
+			return -1;
+		Paint(h, code);
+		from = i = end;
 	}
-	return WriteChars(h, text + from, n - from);
+	int failed = WriteChars(h, text + from, n - from);
+	Unpaint();
+	return failed;
 }
 
 void

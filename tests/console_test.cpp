@@ -2,6 +2,7 @@
 // terminal gives it), it starts cartlog.exe on that same console and reads
 // the screen back, characters and colours, and the console's state.
 #include <stdlib.h>
+#include <string.h>
 #include <windows.h>
 
 #include <string>
@@ -235,6 +236,76 @@ TEST_F(Console, NotesAreColouredWithoutEscapeCodes)
 	EXPECT_EQ(r.Out, AsText(Table(RowStart("pad.nes") +
 	    "   |H...|  16kB|   8kB|\x1b[35m [File is too long]\x1b[0m\n" +
 	    RowStart("none.nes") + "\x1b[31m Couldn't open file   \x1b[0m|\n")));
+}
+
+TEST_F(Console, ColourSequencesInANameColourNoMoreThanItsRow)
+{
+	/* Names that cannot be opened, each with bytes like the table's own
+	 * colour sequences: ESC [ digits m is one, shown as nothing, and only
+	 * 31 and 35 colour; anything else is shown as typed.  No colour
+	 * outlasts its row, nor the run, without -a to put it back. */
+	const WORD plain = before_.Attributes;
+	const WORD red = (WORD)((plain & 0xf0) | FOREGROUND_RED | FOREGROUND_INTENSITY);
+	const WORD magenta = (WORD)(red | FOREGROUND_BLUE);
+	const struct {
+		const char *name, *shown;
+		WORD after;	/* the colour of what follows the sequence */
+	} cases[] = {
+		{ "a\x1b[#mB", "a\x1b[#mB", plain },	/* no digit */
+		{ "a\x1b[/mB", "a\x1b[/mB", plain },	/* the byte before '0' */
+		{ "a\x1b[:mB", "a\x1b[:mB", plain },	/* the byte after '9' */
+		{ "a\x1b[3xB", "a\x1b[3xB", plain },	/* no 'm' */
+		{ "a\x1b[mB", "aB", plain },
+		{ "a\x1b[0mB", "aB", plain },
+		{ "a\x1b[9mB", "aB", plain },
+		{ "a\x1b[39mB", "aB", plain },
+		{ "a\x1b[99999999999999mB", "aB", plain },
+		{ "a\x1b[31mB", "aB", red },
+		{ "a\x1b[35mB", "aB", magenta },
+		{ "a\x1b[035mB", "aB", magenta },
+	};
+	std::vector<std::string> args, lines;
+	std::string rows;
+	for (const auto &c : cases) {
+		args.push_back(c.name);
+		std::string row = RowStart(c.name) + " Couldn't open file   |";
+		lines.push_back(row.replace(2, strlen(c.name), c.shown));
+		rows += lines.back() + "\n";
+	}
+	EXPECT_EQ(RunOnConsole(d_.Path(), args), 0u);
+	EXPECT_EQ(ScreenText(), Table(rows));
+	/* "| a" plain, then from "B" to the row's end as the sequence says;
+	 * the row after begins plain. */
+	for (size_t i = 0; i < lines.size(); i++) {
+		const SHORT y = (SHORT)(3 + i);
+		const size_t rest = lines[i].size() - 3;
+		EXPECT_EQ(ColoursAt(0, y, 3), std::vector<WORD>(3, plain)) << cases[i].name;
+		EXPECT_EQ(ColoursAt(3, y, rest), std::vector<WORD>(rest, cases[i].after))
+		    << cases[i].name;
+	}
+	EXPECT_EQ(ColoursAt(0, (SHORT)(3 + lines.size()), 55), std::vector<WORD>(55, plain));
+}
+
+TEST_F(Console, TheLongestNameShowsWholeWithItsLineEnd)
+{
+	/* Near the most that a command line holds, in characters of three
+	 * bytes each: a row of 66,000 bytes, shown whole, then the foot. */
+	std::string name;
+	for (int i = 0; i < 22000; i++)
+		name += "\u20ac";
+	name += ".nes";
+	EXPECT_EQ(RunOnConsole(d_.Path(), { name }), 0u);
+	std::string screen = ScreenText();
+	ASSERT_GE(screen.size(), sizeof kBorder);
+	EXPECT_EQ(screen.substr(screen.size() - (sizeof kBorder - 1)), kBorder);
+	screen.resize(screen.size() - (sizeof kBorder - 1));
+	std::string squeezed;
+	for (char ch : screen)
+		if (ch != ' ' && ch != '\n')
+			squeezed += ch;
+	const std::string tail = "\u20ac\u20ac.nes|Couldn'topenfile|";
+	ASSERT_GE(squeezed.size(), tail.size());
+	EXPECT_EQ(squeezed.substr(squeezed.size() - tail.size()), tail);
 }
 
 TEST_F(Console, TheUsageTextShowsAndChangesNothing)

@@ -10,6 +10,11 @@
 #include "tests/harness.h"
 #include "tools/imagegen.h"
 
+// The builds that a fault case is for: those that take the kernel's path
+// (copy_file_range, and sendfile to the null device), those that move every
+// byte through the block, or both.
+enum FaultPath { AnyPath, KernelPath, BlockPath };
+
 #ifdef CARTLOG_FAULTY_READS
 // A run with the failure library loaded, and the rest of env given.
 RunOptions WithFailureLibrary(const std::vector<std::string> &env = {});
@@ -58,11 +63,6 @@ std::string ExpectAsItsModel(const std::string &dir, const char *opts,
 
 // The options that walk an image, each on its own and together.
 extern const char *const kScanOptions[6];
-
-// The builds that a fault case is for: those that take the kernel's path
-// (copy_file_range, and sendfile to the null device), those that move every
-// byte through the block, or both.
-enum FaultPath { AnyPath, KernelPath, BlockPath };
 
 // One fault of the system under one run of the tool over G.nes: the
 // notes of its row, and what each derived file then holds.
