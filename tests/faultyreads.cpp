@@ -43,6 +43,9 @@
 //   zero                               move nothing and say 0
 //   sigpipe                            raise SIGPIPE first, then go on
 //   otherdev                           (fstat) say another device
+//   newino                             (fstat) say an inode number never
+//                                      said before, as a file system that
+//                                      numbers a file anew at every look
 // Where FAULTS_STRUCK names a file, each rule that strikes a call is added
 // to it, one line each, the first time it does: a test can tell a rule
 // that struck nothing from one that struck and changed nothing.
@@ -109,6 +112,7 @@ struct Effect {
 	bool Zero = false;	// move nothing, say 0
 	bool Pipe = false;	// raise SIGPIPE first
 	bool OtherDev = false;	// fstat: another device
+	bool NewIno = false;	// fstat: an inode number never said before
 };
 
 // One call, as the rules see it: its kind, the descriptor it is made on
@@ -243,6 +247,7 @@ Apply(const Parsed &p, Effect *e)
 	e->Zero = e->Zero || strcmp(p.Effect, "zero") == 0;
 	e->Pipe = e->Pipe || strcmp(p.Effect, "sigpipe") == 0;
 	e->OtherDev = e->OtherDev || strcmp(p.Effect, "otherdev") == 0;
+	e->NewIno = e->NewIno || strcmp(p.Effect, "newino") == 0;
 }
 
 // What FAULTS asks of the call c.  The rules whose effect passes come
@@ -433,6 +438,9 @@ Pretend(int fd, int got, Stat *st)
 	}
 	if (got == 0 && e.OtherDev)
 		st->st_dev ^= 0x5a5a;
+	static unsigned long long looks;
+	if (got == 0 && e.NewIno)
+		st->st_ino = (decltype(st->st_ino))(0x7a000000ULL + ++looks);
 	long long more = got == 0 && S_ISREG(st->st_mode) ? Tagged(fd, 'Z') : -1;
 	if (more > 0)
 		st->st_size += (decltype(st->st_size))more;

@@ -118,7 +118,7 @@ RunCartlog(const std::string &dir, const std::vector<std::string> &args,
 	if (opt.NoStdin || !opt.StdinPath.empty() || opt.NoStdout || opt.NoStderr ||
 	    opt.StderrFull || opt.FileSizeLimit >= 0 || opt.OpenFileLimit >= 0 ||
 	    opt.IgnorePipeSignal || opt.Stdout != StdoutFile || opt.Meanwhile ||
-	    !opt.Env.empty() || opt.User >= 0) {
+	    !opt.Env.empty() || opt.User >= 0 || !opt.Tool.empty()) {
 		ADD_FAILURE() << "run option not available on Windows";
 		return RunResult();
 	}
@@ -477,6 +477,25 @@ ReadFirstLine(int fd)
 	return s;
 }
 
+#ifndef _WIN32
+bool
+CopyTool(const std::string &path)
+{
+	const std::string bin = ReadFile(CARTLOG_BIN);
+	if (bin == kMissing)
+		return false;
+	WriteFile(path, bin);
+	return chmod(path.c_str(), 0755) == 0 && ReadFile(path) == bin;
+}
+#endif
+
+/* The tool's binary that a run starts. */
+static const char *
+ToolOf(const RunOptions &opt)
+{
+	return opt.Tool.empty() ? CARTLOG_BIN : opt.Tool.c_str();
+}
+
 /* The words that start the tool, argv[0] first, as execve takes them:
  * under qemu-user for another machine, which gives it argv[0] and whatever
  * of the environment is for it alone (a library to preload is the tool's,
@@ -494,10 +513,10 @@ Words(const std::vector<std::string> &args, const RunOptions &opt)
 	for (const auto &e : opt.Env)
 		if (e.compare(0, 11, "LD_PRELOAD=") == 0)
 			words.insert(words.end(), { "-E", e });
-	words.push_back(CARTLOG_BIN);
+	words.push_back(ToolOf(opt));
 #else
 	words = opt.Under;
-	words.push_back(opt.Under.empty() ? opt.Argv0 : CARTLOG_BIN);
+	words.push_back(opt.Under.empty() ? opt.Argv0 : ToolOf(opt));
 #endif
 	words.insert(words.end(), args.begin(), args.end());
 	return words;
@@ -592,7 +611,7 @@ Start(const std::string &dir, std::vector<std::string> words,
 #ifdef CARTLOG_EMULATOR
 		execve(CARTLOG_EMULATOR, argv.data(), envp.data());
 #else
-		execve(opt.Under.empty() ? CARTLOG_BIN : opt.Under[0].c_str(), argv.data(),
+		execve(opt.Under.empty() ? ToolOf(opt) : opt.Under[0].c_str(), argv.data(),
 		    envp.data());
 #endif
 		_exit(127);

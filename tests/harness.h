@@ -46,6 +46,9 @@ struct RunOptions {
 	bool IgnorePipeSignal = false;	// start with SIGPIPE ignored
 	int User = -1;			// run as this user and group id, from
 					// a test that runs as root
+	std::string Tool;		// the tool to run, where not the one
+					// built: a copy of it that another
+					// user can reach (native runs only)
 	StdoutKind Stdout = StdoutFile;
 	std::string StdoutPath;		// with StdoutNamed; Out is read back from it
 	// With StdoutStalled: called while the tool runs, with the pipe's
@@ -84,6 +87,10 @@ RunResult RunCartlog(const std::string &dir, const std::vector<std::string> &arg
     const RunOptions &opt = RunOptions());
 
 #ifndef _WIN32
+// Copies the tool under test to path, for RunOptions::Tool, runnable by
+// anyone who can reach it.  Returns whether it could.
+bool CopyTool(const std::string &path);
+
 // Where strace is, or "" when it is not installed or cannot follow the
 // tool here (under an emulator).
 std::string Strace();

@@ -726,14 +726,19 @@ TEST(Outputs, CreatesThatTheSystemRefusesAreNotes)
 	WriteFile(h / "ro/G.nes", img);
 	RunOptions user;
 	if (geteuid() == 0) {
+		/* Built in root's own folder, the tool is a copy in the test's,
+		 * which nobody can reach. */
 		user.User = 65534;
+		user.Tool = h / "cartlog";
+		ASSERT_TRUE(CopyTool(user.Tool));
 		ASSERT_EQ(chmod(h.Path().c_str(), 0755), 0);
 		ASSERT_EQ(chmod((h / "ro/G.nes").c_str(), 0644), 0);
 	}
-	/* The tool's usage text, as nobody, says whether nobody can run it
-	 * where it is built, and, under an emulator, the emulator too. */
+	/* The tool's usage text, as nobody, says whether nobody can run it,
+	 * and, under an emulator, the emulator too. */
 	if (user.User >= 0 && RunCartlog(h.Path(), {}, user).Err.find("Usage: ") == std::string::npos)
-		GTEST_SKIP() << "nobody (user 65534) cannot run the tool where it is built";
+		GTEST_SKIP() << "nobody (user 65534) cannot run a copy of the tool in " << h.Path() <<
+		    ", nor, where there is one, its emulator";
 	chmod((h / "ro").c_str(), 0555);
 	r = RunCartlog(h.Path(), { "-cdhp", "ro/G.nes" }, user);
 	chmod((h / "ro").c_str(), 0755);
@@ -815,6 +820,33 @@ TEST(Outputs, OnlyTheDeviceAndTheInodeTogetherAreTheSameFile)
 		EXPECT_EQ(r.Out, Table(Row("G.nes", kCols16))) << c.what;
 		EXPECT_TRUE(SameBytes(ReadFile(d / "G.hdr"), strcmp(c.linked, "G.nes") == 0 ?
 		    HeaderOf(img) : r.Out)) << c.what;
+	}
+}
+
+TEST(Outputs, ADerivedNameThatIsTheImagesOwnIsTheImageWhateverItsInodeSays)
+{
+	/* On a file system that numbers a file anew at every look, as some
+	 * FUSE mounts do, no inode tells G.hdr from itself: its name does. */
+	const struct {
+		const char *opts, *name;
+		ImageDesc desc;
+		std::string notes;
+		const char *derived;
+	} cases[] = {
+		{ "-ch", "G.hdr", Desc(1, 1), kHdrNote, ".hdr" },
+		{ "-cp", "G.prg", Desc(1, 1), kPasNote, ".prm .prg .chr" },
+		{ "-cd", "G.cut", Desc(2, 1, 0, 0, 16384),
+		  std::string("[100 percent doubled]") + kCutNote, ".cut" },
+	};
+	for (const auto &c : cases) {
+		TempDir d;
+		const std::string img = MakeImage(c.desc);
+		WriteFile(d / c.name, img);
+		RunResult r = RunUnderFaults(d.Path(), { c.opts, c.name }, "fstat@G:newino");
+		EXPECT_EQ(r.Status, 0) << c.name;
+		EXPECT_EQ(r.Out, Table(Row(c.name, ColumnsOf(c.desc), c.notes))) << c.name;
+		EXPECT_TRUE(SameBytes(ReadFile(d / c.name), img)) << c.name;
+		EXPECT_EQ(DerivedOf(d / "G"), c.derived) << c.name;
 	}
 }
 
