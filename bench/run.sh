@@ -12,12 +12,17 @@
 # calls of each mode are a gate as well: the run fails where a mode makes
 # more than the file allows for COUNT images.  Calls are counted, not
 # timed, so the same build gives the same figures on any machine of a kind.
+# Beside them go the calls of the build that macOS and the BSDs take, made
+# in BUILD_DIR/portable: every byte through the block.
 set -euo pipefail
 
 # No file that the tool or the tools it is measured against write may pass
 # 256 MB (bash counts in kB): the largest image is 6 MB.
 ulimit -f $((256 * 1024))
+me=bench
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 count=${2:-1000}
 if [ -n "${CARTLOG_CALLS_CEILING:-}" ]; then
@@ -28,6 +33,9 @@ rounds=${3:-9}
 
 cmake --build "$build" --target cartlog mkcollection >/dev/null
 bin=$build/cartlog
+cmake -S "$root" -B "$build/portable" -DCARTLOG_PORTABLE=ON -DCARTLOG_TESTS=OFF >/dev/null
+cmake --build "$build/portable" --target cartlog >/dev/null
+portable=$build/portable/cartlog
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -90,7 +98,7 @@ compare() {
 }
 
 size=$(du -sh . | cut -f1)
-cores=$(nproc)
+cores=$(cores)
 kernel=$(uname -sr)
 fs=$(df -T . | awk 'NR == 2 { print $2 }')
 echo "cartlog benchmark: $count images, $size in all, $rounds rounds"
@@ -188,10 +196,11 @@ ceiling_of() {
 
 over_ceiling=0
 syscalls() {
-	local start opt least got bytes max per verdict
+	local start opt least got bytes max per verdict other
 	clean
 	start=$(($(calls "$bin" -c) - 1))	# less the table it wrote
-	printf '%-10s %8s %8s %8s %10s   %s\n' "cartlog" "calls" "least" "over" "per image" "target"
+	printf '%-10s %8s %8s %8s %10s   %-12s %9s\n' "cartlog" "calls" "least" "over" "per image" "target" \
+	    "portable"
 	for opt in "" -c -d -h -p -cdhp; do
 		clean
 		least=$(least_calls "$opt")
@@ -200,11 +209,13 @@ syscalls() {
 		least=$((least + start + (bytes + 4095) / 4096))
 		clean
 		got=$(calls "$bin" $opt "${files[@]}")
+		clean
+		other=$(calls "$portable" $opt "${files[@]}")
 		per=$(awk -v g="$got" -v n="$n_images" 'BEGIN { print g / n }')
 		verdict=OVER
 		((got * 100 > least * 101)) || verdict=ok
-		printf '%-10s %8d %8d %8d %10.2f   <= +1%% %s\n' "${opt:-(listing)}" "$got" "$least" \
-		    $((got - least)) "$per" "$verdict"
+		printf '%-10s %8d %8d %8d %10.2f   <= +1%% %-4s %9d\n' "${opt:-(listing)}" "$got" "$least" \
+		    $((got - least)) "$per" "$verdict" "$other"
 		[ -n "${CARTLOG_CALLS_CEILING:-}" ] || continue
 		max=$(ceiling_of "$opt")
 		if [ -z "$max" ]; then

@@ -1,18 +1,34 @@
 # Run first by a plain `cmake --install`: records in CARTLOG_DIRS_RECORD,
 # deepest first, each directory that the install is about to create for
 # CARTLOG_INSTALL_DIRS, so that an uninstall can take away what the install
-# made and leave what was there before.  The directories that an earlier
-# install from the same build recorded stay in the record while they are
-# there, so that installing again leaves them to the uninstall; those that
-# an uninstall took away go, so that it does not look for them again.
+# made and leave what was there before.  A directory that an earlier
+# install from the same build recorded stays in the record while that
+# install is still there, a file of its (CARTLOG_FILES_RECORD, the earlier
+# install's manifest) still in the directory: installing again leaves it to
+# the uninstall.  Once an uninstall took that install's files away, the
+# directory is no longer its, even where it is there again: someone made
+# it since, and it stays.
 set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(made "")
+set(installed "")
+if(EXISTS "${CARTLOG_FILES_RECORD}")
+  file(STRINGS "${CARTLOG_FILES_RECORD}" files)
+  foreach(file IN LISTS files)
+    if(EXISTS "${file}")
+      list(APPEND installed "${file}")
+    endif()
+  endforeach()
+endif()
 if(EXISTS "${CARTLOG_DIRS_RECORD}")
   file(STRINGS "${CARTLOG_DIRS_RECORD}" earlier)
   foreach(dir IN LISTS earlier)
-    if(IS_DIRECTORY "${dir}")
-      list(APPEND made "${dir}")
-    endif()
+    foreach(file IN LISTS installed)
+      string(FIND "${file}" "${dir}/" at)
+      if(IS_DIRECTORY "${dir}" AND at EQUAL 0)
+        list(APPEND made "${dir}")
+        break()
+      endif()
+    endforeach()
   endforeach()
 endif()
 foreach(dir IN LISTS CARTLOG_INSTALL_DIRS)

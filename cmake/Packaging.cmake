@@ -46,6 +46,7 @@ else()
   # for the uninstall; a component of its own, which no package holds.
   install(CODE "set(CARTLOG_INSTALL_DIRS \"${CMAKE_INSTALL_BINDIR};${CMAKE_INSTALL_MANDIR}/man1;${CMAKE_INSTALL_DOCDIR}\")
       set(CARTLOG_DIRS_RECORD \"${CMAKE_BINARY_DIR}/install_directories.txt\")
+      set(CARTLOG_FILES_RECORD \"${CMAKE_BINARY_DIR}/install_manifest.txt\")
       include(\"${PROJECT_SOURCE_DIR}/cmake/InstallDirectories.cmake\")" COMPONENT directories)
   string(TIMESTAMP CARTLOG_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
   file(READ LICENSE license)

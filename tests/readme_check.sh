@@ -45,7 +45,6 @@ run() {
 # The example: its command, then the table under it, up to the fence.
 example=$(grep -m 1 '^\$ ' "$readme" | sed 's/^\$ //')
 sed -n '/^\$ /,/^```/p' "$readme" | sed '1d;$d' | sed '/^```/,$d' >"$dir/want"
-# shellcheck disable=SC2310 # the table is what is checked, not the status
 run "$dir/example" "$example" >"$dir/got" || true
 if ! cmp -s "$dir/want" "$dir/got"; then
 	difference=$(diff "$dir/want" "$dir/got" || true)
@@ -137,7 +136,6 @@ check() {
 		same "the split files gathered" "$want" "$got"
 		# And in a folder whose images have no VROM: no .chr to move.
 		run "$dir/novrom" "cartlog -p ./*.nes" >/dev/null
-		# shellcheck disable=SC2310 # its status is what is checked
 		if ! run "$dir/novrom" "$line" >/dev/null 2>"$dir/err"; then
 			said=$(cat "$dir/err")
 			fail "$line: failed where no image has VROM: $said"
@@ -170,7 +168,6 @@ while IFS= read -r line; do
 	want=$(printf '%s\n' "$comment" | sed -n 's/.*exit status \([0-9]*\).*/\1/p')
 	status=0
 	derived "$dir/images" >"$dir/before"
-	# shellcheck disable=SC2310 # its status is what is checked
 	run "$dir/images" "$line" >"$dir/out" 2>"$dir/err" </dev/null || status=$?
 	said=$(cat "$dir/err")
 	[ "$status" -eq "${want:-0}" ] || fail "'$line' gave status $status, not ${want:-0}: $said"

@@ -11,22 +11,13 @@
 # refusal of ARMv6 machines, the CR LF text of the Windows zip.
 #   tools/check-install.sh BUILD_DIR
 set -eu
+me=check-install
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 [ $# -eq 1 ] || { echo "usage: tools/check-install.sh BUILD_DIR" >&2; exit 2; }
 build=$1
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-check.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-
-fail() {
-	echo "check-install: $*" >&2
-	exit 1
-}
-
-# held COMMAND...: COMMAND held to 64 MB a file (131072 blocks of 512
-# bytes) and 60 seconds, as every run of the tool in a check is.
-held() {
-	(ulimit -f 131072 && exec timeout -k 5 60 "$@")
-}
+scratch check
 
 # fail_saying WHAT FILE: fails with WHAT and what FILE says.
 fail_saying() {
@@ -45,7 +36,7 @@ $2"
 prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 page=$prefix/share/man/man1/cartlog.1.gz
-held "$prefix/bin/cartlog" -c >/dev/null
+held 64 60 "$prefix/bin/cartlog" -c >/dev/null
 warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "$page: $warnings"
 MANWIDTH=80 man -l "$page" >/dev/null
@@ -70,7 +61,7 @@ mkdir "$scratch/samples"
 # Names without blanks, split on purpose.
 images="plain.nes doubled.nes trainer.nes short.nes padded.nes norom.nes missing.nes"
 # shellcheck disable=SC2086
-table=$(cd "$scratch/samples" && held "$prefix/bin/cartlog" -c $images)
+table=$(cd "$scratch/samples" && held 64 60 "$prefix/bin/cartlog" -c $images)
 
 # runs ARCH BINARY: checks that BINARY prints that table, under qemu-user
 # where it is for another machine, on the oldest CPU that its kind is for:
@@ -84,8 +75,8 @@ runs() {
 	armv6) run="qemu-arm -cpu arm1176 -L /usr/arm-linux-gnueabi -E LD_LIBRARY_PATH=/usr/arm-linux-gnueabi/lib" ;;
 	esac
 	[ "$1" = amd64 ] || "$root/tools/check-arm.sh" "$1" "$2"
-	# shellcheck disable=SC2086,SC2310 # words apart on purpose; its failure is handled here
-	got=$(cd "$scratch/samples" && held $run "$2" -c $images) ||
+	# shellcheck disable=SC2086 # words apart on purpose; its failure is handled here
+	got=$(cd "$scratch/samples" && held 64 60 $run "$2" -c $images) ||
 	    fail "$2 did not run"
 	same "the table of $2" "$table" "$got"
 }
@@ -132,7 +123,6 @@ check_deb() {
 	else
 		[ ! -e "$scratch/control-$1/preinst" ] || fail "$deb has a preinst"
 	fi
-	# shellcheck disable=SC2310 # its failure is handled here, with dpkg's words
 	installs "$1" "$deb" x86_64 || fail_saying "dpkg -i of $deb failed" "$scratch/dpkg.out"
 	echo "check-install: $deb holds the tool, its page, copyright and changelog; lintian passes it, hardening included; its tool prints the table; dpkg installs it and removes all of it"
 }
@@ -188,14 +178,12 @@ refuses_armv6() {
 	done
 	# And so does dpkg: nothing is unpacked on an ARMv6.
 	deb=$pkgs/cartlog_${version}_armhf.deb
-	# shellcheck disable=SC2310 # its failure is what is checked
 	if installs armhf "$deb" armv6l; then
 		fail "dpkg installs $deb on armv6l"
 	fi
 	grep -q "Linux-armv6.tar.gz" "$scratch/dpkg.out" || fail_saying "dpkg on armv6l says" "$scratch/dpkg.out"
 	[ ! -e "$scratch/root-armhf-armv6l/usr" ] || fail "dpkg unpacked $deb on armv6l"
 	for machine in armv7l aarch64; do
-		# shellcheck disable=SC2310 # its failure is handled here, with dpkg's words
 		installs armhf "$deb" "$machine" ||
 		    fail_saying "dpkg does not install $deb on $machine" "$scratch/dpkg.out"
 	done

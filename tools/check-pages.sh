@@ -11,18 +11,15 @@
 # The kernel and busybox come from Debian's arm64 packages, downloaded with
 # apt-get into $XDG_CACHE_HOME/cartlog (~/.cache/cartlog) once.
 set -eu
+me=check-pages
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 [ $# -eq 1 ] || { echo "usage: tools/check-pages.sh PACKAGES_DIR" >&2; exit 2; }
 pkgs=$(cd "$1" && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/cartlog/arm64-16k
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-pages.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch pages
 export LC_ALL=C
-
-fail() {
-	echo "check-pages: $*" >&2
-	exit 1
-}
 
 "$root/tools/deps.sh" qemu-system-arm cpio libc6:arm64 libc6:armhf
 
@@ -123,7 +120,7 @@ cp "$scratch"/samples/*.nes "$scratch/amd64/"
 	cd "$scratch/amd64"
 	status=0
 	# shellcheck disable=SC2086 # names without blanks, apart on purpose
-	timeout 60 "$scratch/$top/bin/cartlog" -cdhp $images >table 2>&1 || status=$?
+	held 64 60 "$scratch/$top/bin/cartlog" -cdhp $images >table 2>&1 || status=$?
 	echo "status $status"
 	cat table
 	md5sum ./*.hdr ./*.prm ./*.prg ./*.chr ./*.cut | sed 's|  \./|  |'

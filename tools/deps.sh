@@ -43,7 +43,6 @@ what_is_missing() {
 missing_tools() {
 	cmake_ok=true
 	have=$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9.]*\).*/\1/p')
-	# shellcheck disable=SC2310 # a predicate: its status is its answer
 	if [ -z "$have" ] || ! version_at_least "$have" "$want"; then
 		echo "CMake $want or newer${have:+ (found $have)}|cmake"
 		cmake_ok=false
@@ -63,7 +62,6 @@ missing_tools() {
 	fi
 	# Some tests watch the tool's calls under strace, and are skipped
 	# without it; on Debian it is one package away.
-	# shellcheck disable=SC2310 # a predicate: its status is its answer
 	if debian && [ "$system" = Linux ] && ! command -v strace >/dev/null 2>&1; then
 		echo "strace, for the tests that watch the tool's calls|strace"
 	fi
@@ -113,7 +111,6 @@ absent() {
 install() {
 	echo "deps.sh: installing $*"
 	log=$(mktemp "${TMPDIR:-/tmp}/cartlog-deps.XXXXXX")
-	# shellcheck disable=SC2310 # its failure is handled here, with apt's words
 	if ! install_quietly "$@" >"$log" 2>&1; then
 		cat "$log" >&2
 		rm -f "$log"
@@ -161,7 +158,6 @@ mac_way() {
 }
 
 missing=$(missing_tools)
-# shellcheck disable=SC2310 # a predicate: its status is its answer
 if ! debian; then
 	if [ -n "$missing" ] || [ $# -gt 0 ]; then
 		list=$(what_is_missing)

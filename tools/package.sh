@@ -27,7 +27,10 @@
 # umask, they are built.  Nothing is made unless every tool that the kinds
 # asked for need is there, and a run that fails leaves nothing in OUT.
 set -eu
+me=package.sh
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 all_kinds="deb tgz zip deb-arm64 tgz-arm64 deb-armhf tgz-armhf tgz-armv6 src"
 usage() {
 	echo "usage: tools/package.sh OUT [KIND...], KIND one of: $all_kinds" >&2
@@ -84,7 +87,6 @@ require c++ "to build" g++
 if $debs || $tgzs; then
 	require gzip "for the manual page" gzip
 fi
-# shellcheck disable=SC2310 # a predicate: its status is its answer
 if wants src; then
 	require tar "for the source archive" tar
 	require gzip "for the source archive" gzip
@@ -94,12 +96,10 @@ if $debs; then
 	require dpkg-deb "to check the .deb" dpkg
 	require file "for the .deb's Depends" file
 fi
-# shellcheck disable=SC2310 # a predicate: its status is its answer
 if wants tgz; then
 	machine=$(uname -m)
 	have "/usr/lib/$machine-linux-gnu/libc.a" "the static C library" libc6-dev
 fi
-# shellcheck disable=SC2310
 if wants zip; then
 	require x86_64-w64-mingw32-g++-posix "for the Windows build" g++-mingw-w64-x86-64-posix
 	require x86_64-w64-mingw32-windres "for the Windows build's manifest" binutils-mingw-w64-x86-64
@@ -111,16 +111,13 @@ for arch in arm64 armhf armv6; do
 	armhf) triplet=arm-linux-gnueabihf debian=armhf ;;
 	armv6) triplet=arm-linux-gnueabi debian=armel ;;	# Debian's ARMv5TE
 	esac
-	# shellcheck disable=SC2310 # a predicate: its status is its answer
 	if wants "deb-$arch" || wants "tgz-$arch"; then
 		require "$triplet-g++" "for the $arch build" "g++-$triplet"
 	fi
-	# shellcheck disable=SC2310
 	if wants "deb-$arch"; then
 		# dpkg-shlibdeps finds the package of the C library there.
 		have "/lib/$triplet/libc.so.6" "for the $arch .deb's Depends" "libc6:$arch"
 	fi
-	# shellcheck disable=SC2310
 	if wants "tgz-$arch"; then
 		have "/usr/$triplet/lib/libc.a" "the static C library for $arch" "libc6-dev-$debian-cross"
 	fi
@@ -182,7 +179,7 @@ fresh=false
 mkdir -p "$dest"
 out=$(cd "$dest" && pwd)
 
-jobs=$(nproc)
+jobs=$(cores)
 # build DIR CMAKE-ARGS...: a Release build of the tool alone in OUT/DIR.
 build() {
 	dir=$out/$1
@@ -307,7 +304,7 @@ $file"
 	printf '%s\n' "$file"
 }
 
-version=$(sed -n 's/^project(cartlog VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+version=$(version)
 for k in $kinds; do
 	make_kind "$k"
 done

@@ -5,9 +5,12 @@
 set -eu
 # wine passes non-ASCII file names only under a UTF-8 locale.
 export LC_ALL=C.UTF-8
+me=windows-tests
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 build=${1:-$root/build-win}
-jobs=$(nproc)
+jobs=$(cores)
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCARTLOG_WERROR=ON
@@ -26,3 +29,4 @@ wineserver -k 2>/dev/null || true
 wineserver -p
 wineboot --init >/dev/null 2>&1 || true
 ctest --test-dir "$build" --no-tests=error --output-on-failure -j"$jobs"
+"$root/tools/skipped.sh" "$build"

@@ -1,0 +1,27 @@
+#!/bin/sh
+# The release's source archive, as a newcomer without git takes it: made
+# from this tree, it unpacks into cartlog-VERSION/, where the README's two
+# commands, the demo and the whole suite, pass with no git on the PATH.
+#   tools/check-source.sh
+set -eu
+me=check-source
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
+cd "$root"
+demo=$(readme_command 'tools/deps.sh --no-tests ')
+test=$(readme_command 'tools/deps.sh && ')
+version=$(version)
+scratch source
+tools/package.sh "$scratch/src" src >/dev/null 2>&1
+mkdir "$scratch/unpacked"
+tar -xzf "$scratch/src/cartlog-$version.tar.gz" -C "$scratch/unpacked"
+top=$(ls "$scratch/unpacked")
+[ "$top" = "cartlog-$version" ] || fail "the source archive unpacks into $top, not cartlog-$version/"
+without_path "$scratch/nogit" git 'git-*'
+(
+	cd "$scratch/unpacked/$top"
+	PATH=$scratch/nogit sh -euc "$demo"
+	PATH=$scratch/nogit sh -euc "$test"
+)
+echo "$me: cartlog-$version.tar.gz unpacks into $top/, where the README's two commands pass without git"
