@@ -2,12 +2,18 @@
 # Checks that the README tells the truth: its example table is the tool's
 # own on the sample images, and every line of its recipes (each that begins
 # with "$ ") runs, in order, in a folder like a real collection's (the
-# sample images, names in upper and mixed case, a folder below, an image
-# whose banks are true copies, a zip), with the status it says ("exit
-# status N" in its comment, else 0), and does what its comment says: each
-# comment has its check below, and a recipe without one fails.
+# sample images, names in upper and mixed case, a folder below, images
+# whose banks are true copies, one of them with a trainer, a homebrew
+# project's own files, zips that hold the same name and one that holds a
+# folder), with the status it says ("exit status N" in its comment, else
+# 0), and does what its comment says: each comment has its check below,
+# and a recipe without one fails.
 #   tests/readme_check.sh README CARTLOG MKSAMPLES
 set -eu
+me=readme_check
+root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tools/lib.sh
+. "$root/tools/lib.sh"
 # absolute PATH: PATH from the root, its folder followed.
 absolute() {
 	folder=$(dirname "$1")
@@ -17,44 +23,48 @@ absolute() {
 readme=$(absolute "$1")
 bin=$(absolute "$2")
 mksamples=$(absolute "$3")
-dir=$(mktemp -d "${TMPDIR:-/tmp}/cartlog-readme.XXXXXX")
-trap 'rm -rf "$dir"' EXIT
-mkdir "$dir/bin" "$dir/example" "$dir/images" "$dir/alone"
+scratch readme
+dir=$scratch
+mkdir "$dir/bin" "$dir/example" "$dir/images" "$dir/zips"
 ln -s "$bin" "$dir/bin/cartlog"
 "$mksamples" "$dir/example" >/dev/null
 "$mksamples" --collection "$dir/images" >/dev/null
-# A zipped image, and a set without VROM in a folder of its own.
-"$mksamples" "$dir/alone" >/dev/null
-mv "$dir/alone/plain.nes" "$dir/alone/ZIPPED.NES"
-(cd "$dir/alone" && zip -q "$dir/images/games.zip" ZIPPED.NES)
 mv "$dir/images/novrom" "$dir/novrom"
-
-fail() {
-	echo "readme_check: $*" >&2
-	exit 1
-}
+i=$dir/images
+# A homebrew project's own files, which no recipe may move or change: its
+# source, a .chr of tiles and a .prg of an older build, named like no image.
+printf 'reset: sei\n' >"$i/homebrew.asm"
+printf 'tiles of the homebrew project' >"$i/tiles.chr"
+printf 'an older build' >"$i/homebrew_v2.prg"
+# Two zips that hold the same name, and one that holds a folder.
+mkdir -p "$dir/zips/usa" "$dir/zips/europe" "$dir/zips/pack/pack"
+cp "$i/plain.nes" "$dir/zips/usa/game.nes"
+cp "$i/trainer.nes" "$dir/zips/europe/game.nes"
+cp "$i/padded.nes" "$dir/zips/pack/pack/inner.nes"
+(cd "$dir/zips/usa" && zip -q "$i/Game (USA).zip" game.nes)
+(cd "$dir/zips/europe" && zip -q "$i/Game (Europe).zip" game.nes)
+(cd "$dir/zips/pack" && zip -q -r "$i/Pack.zip" pack)
 
 # run DIR LINE: LINE in DIR as a user's shell would run it there, held, as
-# every run of the suite is, to 64 MB a file (131072 blocks of 512 bytes)
-# and 60 seconds: a line that writes or waits without end fails.
+# every run of the suite is, to 64 MB a file and 60 seconds: a line that
+# writes or waits without end fails.
 run() {
-	(cd "$1" && ulimit -f 131072 &&
-	    timeout -k 5 60 env -i PATH="$dir/bin:/usr/bin:/bin" sh -c "$2")
+	(cd "$1" && held 64 60 env -i PATH="$dir/bin:/usr/bin:/bin" sh -c "$2")
 }
 
 # The example: its command, then the table under it, up to the fence.
 example=$(grep -m 1 '^\$ ' "$readme" | sed 's/^\$ //')
 sed -n '/^\$ /,/^```/p' "$readme" | sed '1d;$d' | sed '/^```/,$d' >"$dir/want"
-run "$dir/example" "$example" >"$dir/got" || true
+run "$dir/example" "$example" >"$dir/got" || true	# the table is what counts
 if ! cmp -s "$dir/want" "$dir/got"; then
 	difference=$(diff "$dir/want" "$dir/got" || true)
 	fail "the README's example table is not what '$example' prints:
 $difference"
 fi
 
-# rows FILE: the names of the table's rows in FILE, one a line.
+# rows FILE: the names of the table's rows in FILE, one a line, sorted.
 rows() {
-	sed -n 's/^| \([^|]*[^ |]\) *|.*/\1/p' "$1" | grep -v '^File$' || true
+	sed -n 's/^| \([^|]*[^ |]\) *|.*/\1/p' "$1" | grep -v '^File$' | sort || true
 }
 
 # same WHAT WANT GOT
@@ -71,69 +81,88 @@ derived() {
 	    -name '*.chr' -o -name '*.cut' \) | sort)
 }
 
-# check COMMENT: what the recipe of that comment must have done, with its
-# output in $dir/out.
-lowercase="./copy.nes
-./doubled.nes
-./norom.nes
-./padded.nes
-./plain.nes
-./short.nes
-./trainer.nes"
 # pick GREP-ARGS...: the lines of $here that grep picks, or none.
 pick() {
 	printf '%s\n' "$here" | grep "$@" || true
 }
 
+# nointro IMAGE: the SHA-1 of IMAGE's bytes after its header and its
+# trainer, as far as its sections go, worked out here from the header.
+nointro() {
+	layout=$(od -An -tu1 -j4 -N3 "$1" |
+	    awk '{ print 17 + ($3 % 8 >= 4 ? 512 : 0), $1 * 16384 + $2 * 8192 }')
+	hash=$(tail -c +"${layout% *}" "$1" | head -c "${layout#* }" | sha1sum)
+	printf '%s\n' "${hash%% *}"
+}
+
+# The images at the top of the collection, whatever the case of .nes.
+top=$(cd "$i" && find . -maxdepth 1 -iname '*.nes' | sort)
+homebrew="./homebrew_v2.prg
+./tiles.chr"
+
+# check COMMENT: what the recipe of that comment must have done, with its
+# output in $dir/out.
 check() {
-	i=$dir/images
 	here=$(derived "$i")
 	case $1 in
-	"every image's length, one table")
+	"every image's length, one table, GAME.NES and Game.Nes too")
 		got=$(rows "$dir/out")
-		same "the rows" "$lowercase" "$got"
-		got=$(derived "$i")
-		same "the derived files" "" "$got"
-		;;
-	"the same, GAME.NES and Game.Nes too")
-		got=$(rows "$dir/out" | sort)
-		want=$(printf '%s\n./GAME.NES\n./Mixed.Nes\n' "$lowercase" | sort)
-		same "the rows" "$want" "$got"
+		same "the rows" "$top" "$got"
+		same "the derived files" "$homebrew" "$here"
 		;;
 	"a whole tree of folders, any case of .nes")
-		got=$(rows "$dir/out" | sort)
-		want=$(printf '%s\n./GAME.NES\n./Mixed.Nes\n./sub/Deep.NES\n' "$lowercase" | sort)
+		got=$(rows "$dir/out")
+		want=$(printf '%s\n./sub/Deep.NES\n' "$top" | sort)
 		same "the rows" "$want" "$got"
 		;;
 	"cut and split, the table kept")
 		got=$(rows "$i/table.txt")
-		same "the rows of table.txt" "$lowercase" "$got"
+		same "the rows of table.txt" "$top" "$got"
 		got=$(pick '\.cut$')
-		same "the cut images" "./copy.cut
+		same "the cut images" "./COPY2.cut
+./copy.cut
 ./doubled.cut" "$got"
 		got=$(pick -c '\.prm$')
-		same "the .prm files" 7 "$got"
+		want=$(printf '%s\n' "$top" | wc -l)
+		same "the .prm files" "$want" "$got"
 		;;
-	"the images whose .cut is a true copy")
+	"the images whose .cut is a true copy (those with a trainer get none)")
 		got=$(rows "$dir/out")
-		same "the rows" "./copy.nes" "$got"
+		same "the rows" "./COPY2.NES
+./copy.nes" "$got"
+		[ ! -e "$i/trainedcopy.cut" ] || fail "$line: trainedcopy.nes, which has a trainer, has a .cut"
 		;;
 	"every other .cut gone")
 		got=$(pick '\.cut$')
-		same "the cut images" "./copy.cut" "$got"
+		same "the cut images" "./COPY2.cut
+./copy.cut" "$got"
 		;;
 	"the cut images that are left, listed as images")
-		got=$(grep -c '^| \./copy\.cut  *|   |H\.\.\.|  16kB|   8kB|$' "$dir/out" || true)
-		same "the rows of ./copy.cut as a clean 16 kB image" 1 "$got"
+		got=$(grep -c '^| \./[^ ]*\.cut  *|   |H\.\.\.|  16kB|   8kB|$' "$dir/out" || true)
+		same "the rows of the .cut files as clean 16 kB images" 2 "$got"
 		got=$(rows "$dir/out")
-		same "the rows" "./copy.cut" "$got"
+		same "the rows" "./COPY2.cut
+./copy.cut" "$got"
 		;;
-	"the split files gathered, .chr or none")
+	"each image's SHA-1 without its header, as No-Intro's lists give it")
+		want=""
+		for f in $top; do
+			hash=$(nointro "$i/$f")
+			want="$want$hash  $f
+"
+		done
+		want=$(printf '%s' "$want" | sort)
+		got=$(sort "$dir/out")
+		same "the hashes" "$want" "$got"
+		;;
+	"each image's split files gathered, and no other file")
 		got=$(pick -v '\.cut$\|\.hdr$')
-		same "the split files left behind" "" "$got"
+		same "the split files left behind" "$homebrew" "$got"
 		got=$(derived "$dir/pasofami")
-		want=$(grep '\.pr[mg]$\|\.chr$' "$dir/before" || true)
+		want=$(grep '\.pr[mg]$\|\.chr$' "$dir/before" | grep -vxF "$homebrew" || true)
 		same "the split files gathered" "$want" "$got"
+		got=$(cat "$i/tiles.chr" "$i/homebrew_v2.prg" "$i/homebrew.asm")
+		same "the homebrew files' bytes" "tiles of the homebrew projectan older buildreset: sei" "$got"
 		# And in a folder whose images have no VROM: no .chr to move.
 		run "$dir/novrom" "cartlog -p ./*.nes" >/dev/null
 		if ! run "$dir/novrom" "$line" >/dev/null 2>"$dir/err"; then
@@ -144,12 +173,18 @@ check() {
 		got=$(pick -c '/first\.pr[mg]$\|/second\.pr[mg]$')
 		same "the split files gathered from a set without VROM" 4 "$got"
 		;;
-	"zipped images unpacked into a folder of their own")
-		[ -f "$i/unzipped/ZIPPED.NES" ] || fail "$line: no unzipped/ZIPPED.NES"
+	"each zip unpacked into a folder of its own")
+		cmp -s "$i/unzipped/Game (USA)/game.nes" "$dir/zips/usa/game.nes" ||
+		    fail "$line: unzipped/Game (USA)/game.nes is not the USA zip's"
+		cmp -s "$i/unzipped/Game (Europe)/game.nes" "$dir/zips/europe/game.nes" ||
+		    fail "$line: unzipped/Game (Europe)/game.nes is not the Europe zip's"
+		[ -f "$i/unzipped/Pack/pack/inner.nes" ] || fail "$line: no unzipped/Pack/pack/inner.nes"
 		;;
-	"and listed")
+	"and every image in them listed, in folders inside a zip too")
 		got=$(rows "$dir/out")
-		same "the rows" "unzipped/ZIPPED.NES" "$got"
+		same "the rows" "unzipped/Game (Europe)/game.nes
+unzipped/Game (USA)/game.nes
+unzipped/Pack/pack/inner.nes" "$got"
 		;;
 	"the usage text; exit status 1")
 		grep -q '^Usage: cartlog' "$dir/err" || fail "$line: no usage text"
@@ -175,4 +210,4 @@ while IFS= read -r line; do
 	n=$((n + 1))
 done <"$dir/recipes"
 [ "$n" -gt 0 ] || fail "the README has no recipes"
-echo "readme_check: the example table holds, and $n recipes ran and did what they say"
+echo "$me: the example table holds, and $n recipes ran and did what they say"

@@ -266,3 +266,18 @@ present=$(cd "$pkgs" && find . -maxdepth 1 -name 'cartlog*' \( -name '*.deb' -o 
 same "$pkgs/SHA256SUMS" "$present" "$listed"
 (cd "$pkgs" && sha256sum -c --quiet SHA256SUMS) || fail "$pkgs/SHA256SUMS does not hold"
 echo "check-install: SHA256SUMS names every package, and holds"
+
+# And the README's checks for a system whose tools are BusyBox's: one
+# file's checksum, and 64 bits told from 32 without getconf.
+busybox=$(command -v busybox) || fail "busybox is missing (Debian package busybox)"
+mkdir "$scratch/busybox"
+for applet in sh grep sha256sum od tr; do
+	ln -s "$busybox" "$scratch/busybox/$applet"
+done
+one=$(readme_command "grep -F '  cartlog-")
+bits=$(readme_command 'od -An -tu1 -j4 -N1 ')
+said=$(cd "$pkgs" && PATH=$scratch/busybox sh -c "$one") ||
+    fail "the README's check of one file fails under BusyBox: $said"
+class=$(PATH=$scratch/busybox sh -c "$bits" | tr -d ' ')
+[ "$class" = 2 ] || fail "the README's test of 64 bits says '$class' under BusyBox on x86-64, not 2"
+echo "check-install: under BusyBox, the README's check of one file says '$said', and its test of 64 bits says 2"

@@ -3,9 +3,10 @@
 // a padded one and one with no ROM banks.
 //   mksamples [--collection] DIRECTORY
 // --collection adds what a real collection has beside them, for the
-// README's recipes: names in upper and mixed case, a folder below, an
-// image whose second bank is a true copy of its first, and a set of
-// images without VROM in a folder of their own (novrom/).
+// README's recipes: names in upper and mixed case, a folder below, images
+// whose second bank is a true copy of their first (one in upper case, one
+// with a trainer), and a set of images without VROM in a folder of their
+// own (novrom/).
 #include <errno.h>
 #include <stdio.h>
 
@@ -65,6 +66,8 @@ main(int argc, char *argv[])
 		ImageDesc desc;
 	} more[] = {
 		{ "copy.nes", Desc(2, 1, 0x00, 0, 16384) },
+		{ "COPY2.NES", Desc(2, 1, 0x00, 0, 16384) },
+		{ "trainedcopy.nes", Desc(2, 1, 0x04, 0, 16384) },
 		{ "GAME.NES", Desc(1, 1, 0x01) },
 		{ "Mixed.Nes", Desc(2, 0, 0x10) },
 		{ "sub/Deep.NES", Desc(1, 1, 0x20) },
