@@ -228,7 +228,9 @@ Listing(int argc, char *argv[], FILE *out, FILE *err)
 int
 ToolMain(int argc, char *argv[])
 {
-	Run run;
+	/* The process's one run, in static storage, so that the pages of its
+	 * block are the process's only where bytes pass through it. */
+	static Run run;
 
 	BeginRun(&run, stdout, stderr);
 	/* Standard input may stay closed: nothing reads it, and an image

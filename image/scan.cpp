@@ -25,6 +25,21 @@ OpenSection(OutFile *sect, int split, const char *ext, InFile *in)
 		CreateDerived(sect, ext, in);
 }
 
+/* Reads the two ROM banks of h's image to sect and compares them, leaving
+ * their count of equal positions in *equal, and begins the cut image in
+ * cut where it is due.  Returns how many bytes of the banks came.  A
+ * function of its own, so that only a walk that compares has the banks on
+ * its stack. */
+static long long __attribute__((noinline))
+CompareBanks(InFile *in, const RomHeader *h, OutFile *sect, OutFile *cut, int *equal)
+{
+	Banks banks = ReadBanks(in, sect);
+
+	*equal = banks.Equal;
+	StartCut(cut, &banks, h, in);
+	return banks.Got;
+}
+
 /* The result of a walk that the data ended early: the cut image finished
  * with what it holds, and the failures so far. */
 static int
@@ -61,10 +76,7 @@ Walk(InFile *in, const RomHeader *h, int *equal)
 		if (rom > 0) {
 			OpenSection(&sect, split, ".prg", in);
 			if (compare) {
-				Banks banks = ReadBanks(in, &sect);
-				got = banks.Got;
-				*equal = banks.Equal;
-				StartCut(&cut, &banks, h, in);
+				got = CompareBanks(in, h, &sect, &cut, equal);
 			} else {
 				got = CopyBytes(in, rom, &sect, NULL);
 			}
