@@ -24,4 +24,15 @@ without_path "$scratch/nogit" git 'git-*'
 	PATH=$scratch/nogit sh -euc "$demo"
 	PATH=$scratch/nogit sh -euc "$test"
 )
+# The scratch folder is one that only its owner enters, as root's own is:
+# there too no test may skip.
+uid=$(id -u)
+if [ "$uid" -eq 0 ]; then
+	summary=$(tools/skipped.sh "$scratch/unpacked/$top/build" | tail -n 1)
+	case $summary in
+	"skipped.sh: 0 tests skipped,"*) ;;
+	*) fail "as root, in a folder that only root enters, the suite skipped tests: $summary" ;;
+	esac
+	echo "$me: as root, in a folder that only root enters, the suite skipped no test"
+fi
 echo "$me: cartlog-$version.tar.gz unpacks into $top/, where the README's two commands pass without git"
