@@ -10,8 +10,8 @@
 #define CARTLOG_PRINTF(f, a)
 #endif
 
-// Writes text formatted as printf formats it to the stream out.  Where out is a
-// Windows console, the UTF-8 text goes to it as UTF-16 through
+// Writes text formatted as printf formats it to the stream out.  Where
+// out is a Windows console, the UTF-8 text goes to it as UTF-16 through
 // WriteConsoleW, lines ending in CR LF as in a file, and the colour
 // sequences of the table become the console's own text colours, so that
 // no escape code reaches it; everywhere else the bytes are vfprintf's.
