@@ -10,6 +10,8 @@
 #include "fileio/signals.h"
 #include "fileio/sys.h"
 
+volatile sig_atomic_t WritingDerived;
+
 /* Tells whether id may be the table's file: where the table's own
  * identity is not known, any file may. */
 static int

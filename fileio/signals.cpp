@@ -2,8 +2,6 @@
 
 #include <stddef.h>
 
-volatile sig_atomic_t WritingDerived;
-
 #ifndef _WIN32
 static void
 OnPipe(int sig)

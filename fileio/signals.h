@@ -3,8 +3,8 @@
 
 #include <signal.h>
 
-// Set while a derived file is being written: SIGPIPE then fails only that
-// write.
+// Set while a derived file is being written, by the one call of
+// derived.cpp that writes one: SIGPIPE then fails only that write.
 extern volatile sig_atomic_t WritingDerived;
 
 // Lets only the table's reader end the run by going away: a write to a
